@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native, 32-bit ARM under qemu-arm,
+# the metrics client under ThreadSanitizer, and the fuzzers for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+run_preset() {
+  echo "=== $1 ==="
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+}
+
+run_preset default
+ctest --preset default
+
+run_preset arm
+ctest --preset arm
+
+run_preset tsan
+ctest --preset tsan
+
+run_preset fuzz
+ctest --test-dir build/fuzz --output-on-failure -L fuzz
+
+echo "All tests passed."
