@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace PramoService::Utils {
+
+// Static host queries: file checks and the free-port search (runtime/Helper.cpp) and the
+// target-process checks (cli/ProcessChecks.cpp).
+class Helper {
+  public:
+    static bool fileExists(const std::string& path);
+    static std::int64_t filesize(const std::string& path);
+    static bool isPortOccupied(int port);
+    static int getFreePort();
+
+    static bool quilmProcessExists(int pid);
+    static bool psProcessExists(int pid);
+
+    static constexpr int firstDynamicPort = 49152;
+    static constexpr int lastDynamicPort = 65535;
+};
+
+}  // namespace PramoService::Utils

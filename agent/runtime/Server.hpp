@@ -1,0 +1,36 @@
+#pragma once
+
+#include <asio.hpp>
+#include <cstdint>
+#include <memory>
+
+#include "cli/InputParser.hpp"
+
+namespace PramoService::SocketCommunication {
+
+// The listener of one job: accepts exactly one connection into a Session and ends the job
+// when its deadline passes.
+class Server {
+  public:
+    Server(asio::io_context& ioContext, std::uint16_t port,
+           const std::shared_ptr<InputOptions::InputParser>& inputParser);
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server();
+
+    void doAccept(const std::shared_ptr<InputOptions::InputParser>& inputParser);
+    void checkDeadline();
+
+    static constexpr std::chrono::seconds jobDeadline{5};
+
+  private:
+    // Data still arriving keeps a long transfer alive: the deadline restarts at every chunk.
+    void extendDeadline();
+
+    asio::ip::tcp::acceptor acceptor_;
+    asio::ip::tcp::socket socket_;
+    asio::io_context& ioContext_;
+    asio::steady_timer deadline_;
+};
+
+}  // namespace PramoService::SocketCommunication

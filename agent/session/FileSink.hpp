@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/FileDescriptor.hpp"
+#include "session/DataSink.hpp"
+
+namespace PramoService::SocketCommunication {
+
+// Streams the trace file to disk through a fixed buffer; the file is never held in memory.
+// Opened without following a symbolic link, so a link planted at the path cannot redirect
+// the write. A failed open or write only marks the sink failed; the loop keeps reading.
+class FileSink : public DataSink {
+  public:
+    explicit FileSink(const std::string& path);
+    void write(std::string_view bytes) override;
+    bool finish() override;
+
+  private:
+    bool flushBuffer();
+
+    Utils::FileDescriptor file_;
+    std::vector<char> buffer_;
+    bool failed_;
+};
+
+}  // namespace PramoService::SocketCommunication

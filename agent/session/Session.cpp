@@ -1,0 +1,156 @@
+#include "session/Session.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include "session/MessageDispatcher.hpp"
+#include "session/ProcessExit.hpp"
+
+namespace PramoService::SocketCommunication {
+
+namespace {
+
+using Logger::Log;
+
+constexpr std::chrono::seconds readDeadline{30};
+
+// Consecutive failed writes; the agent runs one session per process.
+int writeRetryCount = 0;
+
+}  // namespace
+
+Session::Session(asio::io_context& ioContext, asio::ip::tcp::socket socket,
+                 const std::shared_ptr<InputOptions::InputParser>& inputParser,
+                 std::function<void()> onDataChunk)
+    : ioContext_(ioContext),
+      socket_(std::move(socket)),
+      deadline_(ioContext_),
+      data_{},
+      inputParser_(inputParser),
+      log_(inputParser->isVerboseMode()),
+      onDataChunk_(std::move(onDataChunk)) {}
+
+void Session::start() {
+    deadline_.async_wait(
+        [self = shared_from_this()](const asio::error_code&) { self->checkDeadline(); });
+    readAndDispatch();
+}
+
+void Session::doRead(ReadCallback callback) {
+    auto self = shared_from_this();
+    // Moving the expiry cancels the watch's wait; checkDeadline then waits for the new time.
+    deadline_.expires_after(readDeadline);
+    data_.fill('\0');
+    socket_.async_read_some(
+        asio::buffer(data_),
+        [self, callback = std::move(callback)](const asio::error_code& error, std::size_t count) {
+            if (error) {
+                Log::error(Log::StringFormat("doRead - error - %s", error.message().c_str()));
+                return;
+            }
+            self->log_.info("Received message");
+            if (callback) {
+                callback(std::string(self->data_.data(), count), static_cast<unsigned int>(count));
+            }
+        });
+}
+
+void Session::doWrite(const std::string& message, WriteCallback callback) {
+    auto self = shared_from_this();
+    log_.info("Sending message");
+    auto bytes = std::make_shared<const std::string>(message);
+    // async_write makes its first send attempt inside this call, so a caller that ends the
+    // process right afterwards has still put a short message on the connection.
+    asio::async_write(
+        socket_, asio::buffer(*bytes),
+        [self, bytes, callback = std::move(callback)](const asio::error_code& error, std::size_t) {
+            if (!error) {
+                writeRetryCount = 0;
+                if (callback) {
+                    callback();
+                }
+                return;
+            }
+            if (writeRetryCount++ >= maxWriteRetries) {
+                writeRetryCount = 0;
+                Log::error("doWrite : Exhausted max write retries. Closing connection.");
+                ProcessExit::now(0);
+            }
+            Log::error(Log::StringFormat("doWrite - error - %s, Attempt %d",
+                                         error.message().c_str(), writeRetryCount));
+            self->doWrite(*bytes, callback);
+        });
+}
+
+void Session::checkDeadline() {
+    if (std::chrono::steady_clock::now() < deadline_.expiry()) {
+        deadline_.async_wait(
+            [self = shared_from_this()](const asio::error_code&) { self->checkDeadline(); });
+        return;
+    }
+    Log::error(
+        "checkDeadline() - Closing connection since the deadline to complete operation has "
+        "expired\n");
+    ProcessExit::now(0);
+}
+
+void Session::readAndDispatch() {
+    doRead([self = shared_from_this()](const std::string& message, unsigned int) {
+        self->handleMessage(message);
+    });
+}
+
+void Session::writeThenReadAndDispatch(const std::string& message) {
+    doWrite(message, [self = shared_from_this()] { self->readAndDispatch(); });
+}
+
+void Session::handleMessage(const std::string& message) {
+    using Action = MessageDispatcher::Action;
+    const std::string lowered = MessageDispatcher::toLower(message);
+    const Action action = MessageDispatcher::dispatch(lowered, *inputParser_);
+    if (action == Action::requestStartProfiling || action == Action::requestStopProfiling ||
+        action == Action::requestHeapInfo || action == Action::sayBye) {
+        log_.info("handleMessage() - Handshake successful");
+    }
+    switch (action) {
+        case Action::answerHello:
+            writeThenReadAndDispatch("hello");
+            break;
+        case Action::requestStartProfiling:
+            writeThenReadAndDispatch("start-profiling");
+            break;
+        case Action::requestStopProfiling:
+            writeThenReadAndDispatch("stop-profiling");
+            break;
+        case Action::requestHeapInfo:
+            writeThenReadAndDispatch("get-js-heapinfo");
+            break;
+        case Action::sayBye:
+            Log::error("handleMessage() - Received unknown message");
+            doWrite("bye", [] { ProcessExit::now(0); });
+            break;
+        case Action::reportNotInProgress:
+            log_.warn("Profiling is not in progress");
+            ProcessExit::now(0);
+        case Action::reportAlreadyInProgress:
+            log_.warn("Profiling is already in progress");
+            ProcessExit::now(0);
+        case Action::reportStarted:
+            Log::result("Profiling started");
+            ProcessExit::now(0);
+        case Action::reportStoppedAndRead:
+            Log::result("Profiling stopped");
+            readAndDispatch();
+            break;
+        case Action::receiveTraceMetadata:
+            handleTraceMetadata(lowered);
+            break;
+        case Action::receiveHeapMetadata:
+            handleHeapMetadata(lowered);
+            break;
+        case Action::ignore:
+            break;  // no answer; a deadline ends the job
+    }
+}
+
+}  // namespace PramoService::SocketCommunication

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <asio.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cli/InputParser.hpp"
+#include "cli/Log.hpp"
+#include "session/ChunkAccumulator.hpp"
+#include "session/TransferMetadata.hpp"
+
+namespace PramoService::SocketCommunication {
+
+// The one connection with the target application. It lives only through the shares its
+// pending read, write and deadline watch hold; every job ends by ending the process.
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    using TraceFileMetadata = SocketCommunication::TraceFileMetadata;
+    using JavaScriptHeapInfoMetadata = SocketCommunication::JavaScriptHeapInfoMetadata;
+    using ReadCallback = std::function<void(const std::string&, unsigned int)>;
+    using WriteCallback = std::function<void()>;
+    // `stored` is false when some bytes could not be written to the file.
+    using TraceCompletion =
+        std::function<void(const std::string& path, std::int64_t count, bool stored)>;
+    using HeapCompletion = std::function<void(const std::string& text, std::int64_t count)>;
+    using ChunkLoopDone = std::function<void(ChunkAccumulator::Progress)>;
+
+    // `onDataChunk` runs for every chunk of the data phase, so the job deadline can follow a
+    // transfer that is still making progress.
+    Session(asio::io_context& ioContext, asio::ip::tcp::socket socket,
+            const std::shared_ptr<InputOptions::InputParser>& inputParser,
+            std::function<void()> onDataChunk);
+
+    void start();
+    void doRead(ReadCallback callback);
+    void doWrite(const std::string& message, WriteCallback callback);
+    void checkDeadline();
+    void handleMessage(const std::string& message);
+
+    void readCPUTraceFileData(const std::shared_ptr<const TraceFileMetadata>& metadata,
+                              TraceCompletion completion);
+    void readJavaScriptHeapInfoData(
+        const std::shared_ptr<const JavaScriptHeapInfoMetadata>& metadata,
+        HeapCompletion completion);
+    // The one chunk loop; the accumulator's sink decides where the bytes go.
+    void readFileChunksAsync(const std::shared_ptr<ChunkAccumulator>& accumulator,
+                             ChunkLoopDone done);
+
+    static constexpr std::size_t readSize = 1024;
+    static constexpr int maxWriteRetries = 3;
+
+  private:
+    void readAndDispatch();
+    void writeThenReadAndDispatch(const std::string& message);
+    void handleTraceMetadata(const std::string& lowered);
+    void handleHeapMetadata(const std::string& lowered);
+    void checkTraceFile(const std::string& path, std::int64_t count, bool stored,
+                        std::int64_t announcedSize);
+    void finishHeapInfo(const std::string& text);
+
+    asio::io_context& ioContext_;
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer deadline_;
+    std::array<char, readSize> data_;
+    std::shared_ptr<InputOptions::InputParser> inputParser_;
+    Logger::Log log_;
+    std::function<void()> onDataChunk_;
+};
+
+}  // namespace PramoService::SocketCommunication
