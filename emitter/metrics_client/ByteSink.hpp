@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "Result.hpp"
+
+namespace tallymark {
+
+// Where a batch is written to: the write end of the in-memory pipe, or a string in tests.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    virtual Result<void> write(std::string_view bytes) = 0;
+};
+
+}  // namespace tallymark

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CacheCallbacks.hpp"
+#include "CacheRecorder.hpp"
+#include "MetricsPublisher.hpp"
+#include "PondoSerializer.hpp"
+
+namespace tallymark {
+
+// Holds records until the count limit or the size limit is reached, then flushes them as one
+// batch: a serializer thread writes the batch into an in-memory pipe while the calling thread
+// publishes what comes out of it. Success or failure, the flushed records leave the cache.
+class MemoryCache : public CacheRecorder {
+  public:
+    static constexpr std::int64_t kMaxPayloadSize = 900 * 1024;
+
+    MemoryCache(std::unique_ptr<MetricsPublisher> publisher, std::int64_t maxNumberOfRecords,
+                std::string Namespace, ErrorCallback errorCallBack, SucessCallback sucessCallback);
+
+    Result<void> Close() override;
+    Result<void> FlushCache() override;
+    Result<void> Write(Record record) override;
+
+    // Sends everything held as one batch; an empty cache sends nothing.
+    Result<void> FlushCacheTask();
+
+    std::size_t heldRecordCount() const;
+    std::int64_t heldPayloadSize() const;
+
+  private:
+    void onPublishFailure(const Error& error);
+    void onPublishSuccess();
+    bool shouldCallFlush(std::int64_t size) const;
+
+    // The flushing thread and the serializer thread both take and clear the held records.
+    mutable std::mutex mutex_;
+    std::vector<Record> records;
+    std::int64_t currentPayloadSize = 0;
+
+    std::unique_ptr<MetricsPublisher> metricPublisher;
+    PondoSerializer pondoSerializer;
+    std::string Namespace;
+    std::int64_t maxNumberOfRecords;
+    ErrorCallback errorCallBack;
+    SucessCallback sucessCallback;
+};
+
+// A cache that publishes to `endpoint` with a PondoPublisher. `maxFlushingDelay` is accepted
+// and not used: nothing flushes because time has passed.
+std::unique_ptr<MemoryCache> NewMemoryCache(
+    const std::string& endpoint, std::int64_t maxNumberOfRecords, std::int64_t maxFlushingDelay,
+    const std::string& Namespace, ErrorCallback errorCallBack, SucessCallback sucessCallback);
+
+}  // namespace tallymark
