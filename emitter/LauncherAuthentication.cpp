@@ -21,6 +21,11 @@ constexpr auto kPauseAfterFailure = std::chrono::milliseconds(500);
 
 }  // namespace
 
+std::function<void()>& launcherAuthentication() {
+    static std::function<void()> authenticate = TerminateIfNotAllowed;
+    return authenticate;
+}
+
 PublicKey loadPublicKey() {
     PublicKey key = SignatureVerifier::parsePublicKey(settings::kLauncherPublicKeyPem);
     if (!key) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "InputFormats.hpp"
 #include "OpenSslHandles.hpp"
 
@@ -9,6 +11,9 @@ namespace metrovane {
 // 5-second deadline has passed before a read, logs the fatal line and exits with status 1.
 // Lines after the accepted one stay in the standard-input reader for the main loop.
 void TerminateIfNotAllowed();
+
+// How main reaches the authentication; TerminateIfNotAllowed unless replaced.
+std::function<void()>& launcherAuthentication();
 
 // The built-in P-256 public key. A key that does not parse is a build fault: the process stops.
 PublicKey loadPublicKey();
