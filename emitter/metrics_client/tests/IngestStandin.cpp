@@ -6,15 +6,16 @@
 //                  [--print-bodies] [--delay-ms N] [--close-mid-request] [--faults N]
 //
 //   --cert, --key        PEM certificate (chain) and private key the server presents
-//   --status TEXT        status code and reason phrase of every answer (default "200 OK")
+//   --status TEXT        status code and reason phrase of the answers (default "200 OK")
 //   --log FILE           append one JSON line per request: {"connection":n,"request":n,
 //                        "method":..,"path":..,"headers":{lower-case name: value},"body":..}
 //                        ("connection" numbers TCP connections from 1 in accept order)
 //   --print-bodies       write each request body to standard output
 //   --delay-ms N         wait N ms before answering
 //   --close-mid-request  close the connection after the request headers, without answering
-//   --faults N           apply --delay-ms / --close-mid-request to the first N requests only
-//                        (default: all)
+//   --faults N           apply --status, --delay-ms and --close-mid-request to the first N
+//                        requests only; later ones are answered "200 OK" at once
+//                        (default: all requests)
 //
 // It listens on 127.0.0.1 on a port the system picks and prints that port alone on its
 // first line of standard output. It runs until it is killed.
@@ -36,6 +37,8 @@
 namespace {
 
 using TlsStream = asio::ssl::stream<asio::ip::tcp::socket>;
+
+const std::string kPlainSuccess = "200 OK";
 
 struct Settings {
     std::string certificateFile;
@@ -237,7 +240,8 @@ class Server {
             std::this_thread::sleep_for(std::chrono::milliseconds(settings_.delayMs));
         }
         const std::string answerBody = "{}";
-        const std::string answer = "HTTP/1.1 " + settings_.status +
+        const std::string& status = faulty ? settings_.status : kPlainSuccess;
+        const std::string answer = "HTTP/1.1 " + status +
                                    "\r\nContent-Type: application/json\r\nContent-Length: " +
                                    std::to_string(answerBody.size()) + "\r\n\r\n" + answerBody;
         asio::write(stream, asio::buffer(answer));
