@@ -17,8 +17,8 @@ Result<void> PondoSerializer::SerializeRecordsToPondoRecords(const std::vector<R
                                                              const std::string& Namespace,
                                                              ByteSink& writer) const {
     const std::int64_t sent = unixMillisecondsNow();
-    std::string text = "{\"events\":[";
-    bool first = true;
+    PondoPayload payload;
+    payload.Events.reserve(records.size());
     for (const Record& record : records) {
         if (!record.AppSession) {
             continue;
@@ -26,18 +26,49 @@ Result<void> PondoSerializer::SerializeRecordsToPondoRecords(const std::vector<R
         record.AppSession->SentTimestamp = sent;
         Record stamped = record;
         stamped.SentTimestamp = sent;
+        PondoEvent event;
+        event.Data.Namespace = Namespace;
+        event.Data.AppSession = record.AppSession;
+        event.Data.Records.push_back(std::move(stamped));
+        payload.Events.push_back(std::move(event));
+    }
+    return writePayload(payload, writer);
+}
 
-        text += first ? "{\"data\":{" : ",{\"data\":{";
-        first = false;
-        if (!Namespace.empty()) {
+Result<void> PondoSerializer::writePayload(const PondoPayload& payload, ByteSink& writer) {
+    std::string text = "{\"events\":[";
+    bool firstEvent = true;
+    for (const PondoEvent& event : payload.Events) {
+        const PondoData& data = event.Data;
+        text += firstEvent ? "{\"data\":{" : ",{\"data\":{";
+        firstEvent = false;
+        if (!data.Namespace.empty()) {
             text += "\"namespace\":";
-            json::appendQuoted(text, Namespace);
+            json::appendQuoted(text, data.Namespace);
             text += ',';
         }
         text += "\"app_session\":";
-        RecordJsonWriter::appendAppSession(text, *record.AppSession);
-        text += ",\"reading_session\":null,\"records\":[";
-        RecordJsonWriter::appendRecord(text, stamped);
+        if (data.AppSession) {
+            RecordJsonWriter::appendAppSession(text, *data.AppSession);
+        } else {
+            text += "null";
+        }
+        text += ",\"reading_session\":";
+        if (data.ReadingSession) {
+            text +=
+                "{\"sent_timestamp\":" + std::to_string(data.ReadingSession->SentTimestamp) + "}";
+        } else {
+            text += "null";
+        }
+        text += ",\"records\":[";
+        bool firstRecord = true;
+        for (const Record& record : data.Records) {
+            if (!firstRecord) {
+                text += ',';
+            }
+            firstRecord = false;
+            RecordJsonWriter::appendRecord(text, record);
+        }
         text += "]}}";
         if (text.size() >= kWriteThreshold) {
             if (auto written = writer.write(text); !written) {

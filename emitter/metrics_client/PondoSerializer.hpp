@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ByteSink.hpp"
+#include "PondoPayload.hpp"
 #include "Record.hpp"
 #include "Result.hpp"
 
@@ -20,6 +21,10 @@ class PondoSerializer {
     Result<void> SerializeRecordsToPondoRecords(const std::vector<Record>& records,
                                                 const std::string& Namespace,
                                                 ByteSink& writer) const;
+
+  private:
+    // One pass over the envelope, handed to `writer` in pieces.
+    static Result<void> writePayload(const PondoPayload& payload, ByteSink& writer);
 };
 
 }  // namespace tallymark

@@ -8,6 +8,7 @@
 #include "CacheRecorder.hpp"
 #include "Error.hpp"
 #include "Payload.hpp"
+#include "PondoPayload.hpp"
 #include "ReadingSession.hpp"
 #include "Record.hpp"
 #include "RecordBuilder.hpp"
