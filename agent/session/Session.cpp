@@ -50,7 +50,7 @@ void Session::doRead(ReadCallback callback) {
             }
             self->log_.info("Received message");
             if (callback) {
-                callback(std::string(self->data_.data(), count), static_cast<unsigned int>(count));
+                callback(std::string(self->data_.data(), count), count & 0xFFFFFFFFu);
             }
         });
 }
