@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "EmitterProcess.hpp"
+#include "IngestStandinProcess.hpp"
+#include "LauncherSigner.hpp"
+#include "TcpRelay.hpp"
+#include "TemporaryFolder.hpp"
+#include "TestCertificate.hpp"
+
+namespace metrovane::testing {
+
+using namespace std::chrono_literals;
+
+// One record as the stand-in received it: the request path, the session and the record.
+struct PostedRecord {
+    std::string path;
+    nlohmann::json session;
+    nlohmann::json record;
+
+    const std::string& schema() const {
+        return record.at("schema_name").get_ref<const std::string&>();
+    }
+    const nlohmann::json& payload() const { return record.at("payload"); }
+};
+
+// The test build of the emitter posting to a real HTTPS stand-in (certificate made for the
+// run, trusted through SSL_CERT_FILE) and authenticated with the demonstration key.
+class EmitterFixture : public ::testing::Test {
+  protected:
+    EmitterFixture();
+
+    // Starts the stand-in with extra options and the relay from the compiled-in port.
+    void startIngest(const std::vector<std::string>& options = {});
+
+    // Starts the emitter with an empty search path and without the emitter's variables,
+    // then with `environment` on top.
+    std::unique_ptr<EmitterProcess> startEmitter(
+        std::map<std::string, std::string> environment = {});
+
+    // Writes the signed start-up line and waits for the emitter to accept it.
+    void authenticate(EmitterProcess& emitter);
+
+    std::string startupLine(const std::string& message = "launcher") const;
+
+    // Waits until the stand-in has received `count` records and returns them all.
+    std::vector<PostedRecord> waitForRecords(std::size_t count,
+                                             std::chrono::milliseconds timeout = 20s);
+    std::vector<PostedRecord> records() const;
+
+    tallymark::testing::TemporaryFolder folder_;
+    tallymark::testing::TestCertificate certificate_;
+    LauncherSigner signer_;
+    std::unique_ptr<tallymark::testing::IngestStandinProcess> standin_;
+    std::unique_ptr<TcpRelay> relay_;
+};
+
+}  // namespace metrovane::testing
