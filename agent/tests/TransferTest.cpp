@@ -91,7 +91,7 @@ TEST(TraceTransfer, CapitalNameIsStoredInLowerCaseAndOldFileTruncated) {
     for (char& letter : shouted)
         letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     const auto run = runJob(
-        {{"-C", "-O"},
+        {{"-C", "-O", "-V"},
          after(stopHandshake,
                {"send:PROFILER-TRACE-METADATA:TRACE-FILENAME:" + shouted + "#TRACE-FILESIZE:700",
                 "expect:ack-profiler-trace-metadata", "datasuffix:700:" + marker,
@@ -100,6 +100,11 @@ TEST(TraceTransfer, CapitalNameIsStoredInLowerCaseAndOldFileTruncated) {
     EXPECT_TRUE(run.agent.out.ends_with("Profile trace dumped to : " + trace.getPath() + "\n"))
         << run.agent.out;
     EXPECT_TRUE(readFile(trace.getPath()) == patternBytes(700));
+    EXPECT_NE(run.agent.out.find("PramoService: Received CPU Trace file metadata\n"),
+              std::string::npos);
+    EXPECT_NE(run.agent.out.find("PramoService: Data received so far: 700 Total file size: 700\n"),
+              std::string::npos)
+        << run.agent.out;
 }
 
 TEST(TraceTransfer, FailedChecks) {
