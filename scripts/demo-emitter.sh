@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Metrovane demonstration: the test build of the emitter (endpoints on 127.0.0.1) authenticated
+# by the launcher stand-in with this build's demonstration key, posting to a local HTTPS
+# ingestion stand-in whose certificate is made for this run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/default}
+standin=$build/emitter/metrics_client/tests/ingest_standin
+relay=$build/emitter/tests/tcp_relay
+launcher=$build/emitter/tests/launcher_standin
+emitter=$build/emitter/MetrovaneTestEndpoints
+key=$build/emitter/demo-key/launcher-private.pem
+port=$(sed -n 's/^METROVANE_TEST_INGEST_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
+for file in "$standin" "$relay" "$launcher" "$emitter" "$key"; do
+  [ -e "$file" ] || { echo "missing $file: build the 'default' preset first" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/metrovane-demo-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "=== Metrovane: launcher stand-in -> Metrovane -> HTTPS ingestion stand-in ==="
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
+  -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost \
+  -keyout "$work/server-key.pem" -out "$work/server-cert.pem" 2>/dev/null
+
+"$standin" --cert "$work/server-cert.pem" --key "$work/server-key.pem" \
+  --log "$work/requests.log" > "$work/standin.out" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/standin.out" ] && break; sleep 0.1; done
+standin_port=$(head -n1 "$work/standin.out")
+echo "ingestion stand-in listening on 127.0.0.1:$standin_port (test endpoint port $port relayed to it)"
+"$relay" "$port" "$standin_port" > /dev/null &
+pids+=($!)
+sleep 0.3
+
+cat > "$work/metrics.jsonl" <<'LINES'
+{"vscode_session_id":"demo-session","metric_name":"extension_activated","action_triggered":"open","duration":42,"tarsel_studio_version":"1.2.3"}
+{"component_name":"app_launch","operation_name":"cold_start","metric_value":1375,"metric_type":"latency_ms","value":1,"additional_properties_app_id":"com.example.demo","additional_properties_launch_type":"cold"}
+{"metric_name":"profile_started","action_triggered":"cpu_profile","duration":7}
+LINES
+echo "metric lines sent:"
+sed 's/^/  /' "$work/metrics.jsonl"
+
+"$launcher" --key "$key" --metrics "$work/metrics.jsonl" |
+  SSL_CERT_FILE="$work/server-cert.pem" "$emitter" > "$work/emitter.log" &
+pids+=($!)
+
+expected=4  # two engagement records and one record per performance schema
+for _ in $(seq 100); do
+  [ -f "$work/requests.log" ] && [ "$(wc -l < "$work/requests.log")" -ge $expected ] && break
+  sleep 0.1
+done
+
+echo "Metrovane's log:"
+sed 's/^/  /' "$work/emitter.log"
+echo "records received by the ingestion stand-in ($(wc -l < "$work/requests.log" 2>/dev/null || echo 0)):"
+if [ -f "$work/requests.log" ]; then
+  # One request per line: show its path and the record inside the batch body.
+  sed -n -e 's/.*\\"records\\":\[\(.*\)\]}}\]}\\n",.*"path":"\([^"]*\)".*/  POST \2\n    \1/p' \
+    "$work/requests.log" | sed -e 's/\\\\/\\/g' -e 's/\\"/"/g'
+fi
+[ "$(wc -l < "$work/requests.log" 2>/dev/null || echo 0)" -ge $expected ]
