@@ -1,5 +1,7 @@
 #include "HostFacts.hpp"
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
 
@@ -24,11 +26,26 @@ std::string osReleaseFact(std::string_view key) {
     return content ? osReleaseValue(*content, key) : std::string();
 }
 
+// Compiling the pattern costs more than reading the file, and the codename is read for every
+// record, so each key's pattern is compiled once.
+const std::regex& quotedValuePattern(std::string_view key) {
+    static std::mutex mutex;
+    static std::map<std::string, std::regex, std::less<>> patterns;
+    std::lock_guard lock(mutex);
+    auto found = patterns.find(key);
+    if (found == patterns.end()) {
+        // Greedy within one line: the text between the first quote after '=' and the last one.
+        found = patterns.emplace(std::string(key),
+                                 std::regex("^\\s*" + std::string(key) + "=\"(.+)\"\\s*$"))
+                    .first;
+    }
+    return found->second;
+}
+
 }  // namespace
 
 std::string osReleaseValue(std::string_view content, std::string_view key) {
-    // Greedy within one line: the text between the first quote after '=' and the last quote.
-    const std::regex pattern("^\\s*" + std::string(key) + "=\"(.+)\"\\s*$");
+    const std::regex& pattern = quotedValuePattern(key);
     std::size_t begin = 0;
     while (begin <= content.size()) {
         std::size_t end = content.find('\n', begin);

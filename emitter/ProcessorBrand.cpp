@@ -16,7 +16,12 @@ const std::string kBrandAtStart = readProcessorBrand();
 std::string readProcessorBrand() {
     constexpr unsigned kFirstLeaf = 0x80000002U;
     constexpr unsigned kLastLeaf = 0x80000004U;
-    if (__get_cpuid_max(0x80000000U, nullptr) < kLastLeaf) return "unknown";
+    unsigned highest = 0;
+    unsigned unused[3] = {};
+    if (__get_cpuid(0x80000000U, &highest, &unused[0], &unused[1], &unused[2]) == 0 ||
+        highest < kLastLeaf) {
+        return "unknown";
+    }
     std::array<unsigned, 12> words{};
     for (unsigned leaf = kFirstLeaf; leaf <= kLastLeaf; ++leaf) {
         unsigned* out = &words[(leaf - kFirstLeaf) * 4];
