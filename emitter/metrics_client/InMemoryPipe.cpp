@@ -1,13 +1,29 @@
 #include "InMemoryPipe.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace tallymark {
 
 std::pair<InMemoryPipe::WriteEnd, InMemoryPipe::ReadEnd> InMemoryPipe::create() {
     auto pipe = std::make_shared<InMemoryPipe>();
     return {WriteEnd(pipe), ReadEnd(pipe)};
+}
+
+template <typename Ready>
+void InMemoryPipe::awaitChange(std::unique_lock<std::mutex>& lock, Ready ready) {
+    // The other end usually answers within microseconds; a thread that goes to sleep instead
+    // costs a wake-up of an idle core, which is far slower (each flush hands over three times).
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto spinEnd = std::chrono::steady_clock::now() + kSpin;
+    while (!ready() && std::chrono::steady_clock::now() < spinEnd) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    changed_.wait(lock, ready);
 }
 
 Result<void> InMemoryPipe::write(std::string_view bytes) {
@@ -20,7 +36,7 @@ Result<void> InMemoryPipe::write(std::string_view bytes) {
     }
     pending_ = bytes;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return pending_.empty() || readClosed_; });
+    awaitChange(lock, [this] { return pending_.empty() || readClosed_; });
     if (!pending_.empty()) {
         pending_ = {};  // the caller's buffer must not be touched after we return
         return Error("write on closed pipe");
@@ -30,7 +46,7 @@ Result<void> InMemoryPipe::write(std::string_view bytes) {
 
 Result<std::size_t> InMemoryPipe::read(char* buffer, std::size_t capacity) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_.empty() || writeClosed_ || readClosed_; });
+    awaitChange(lock, [this] { return !pending_.empty() || writeClosed_ || readClosed_; });
     if (readClosed_) {
         return Error("read on closed pipe");
     }

@@ -57,6 +57,8 @@ class InMemoryPipe {
     Result<std::size_t> read(char* buffer, std::size_t capacity);
     void closeWrite();
     void closeRead();
+    template <typename Ready>
+    void awaitChange(std::unique_lock<std::mutex>& lock, Ready ready);
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,14 +1,17 @@
 // Posts 2,000 single-record batches through the metrics client to the local HTTPS stand-in
 // and prints records per second and the TCP connections the server saw. In the same run the
 // curl command-line tool posts the same 2,000 bodies over one reused connection as the
-// baseline.
+// baseline. Client and curl rounds alternate, so a busy machine slows both alike.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "AppSessionBuilder.hpp"
 #include "IngestStandinProcess.hpp"
@@ -50,21 +53,22 @@ Payload benchPayload(int i) {
              std::string(R"({"component_name":"bench","step":)") + std::to_string(i) + "}"}};
 }
 
-}  // namespace
+struct Run {
+    double seconds = 0;
+    std::size_t requests = 0;
+    long connections = 0;
+    bool failed = false;
 
-int main() {
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-        unsetenv(name);
-    }
-    testing::TemporaryFolder folder;
-    testing::TestCertificate certificate(folder.path());
-    setenv("SSL_CERT_FILE", certificate.certificateFile().c_str(), 1);
+    double rate() const { return static_cast<double>(requests) / seconds; }
+};
 
-    // The metrics client, as the emitter sets it up: every record posted at once.
-    testing::IngestStandinProcess clientServer(certificate.certificateFile(), certificate.keyFile(),
-                                               folder.path() / "client.jsonl");
+// The metrics client as the emitter sets it up (every record posted at once), with a fresh
+// client and server, so the connection count is that of one run.
+Run runClient(const testing::TestCertificate& certificate, const std::filesystem::path& log,
+              std::vector<std::string>& bodies) {
+    testing::IngestStandinProcess server(certificate.certificateFile(), certificate.keyFile(), log);
     TallymarkClientBuilder clientBuilder = NewClientBuilder();
-    clientBuilder.pondoEndPoint = clientServer.url();
+    clientBuilder.pondoEndPoint = server.url();
     clientBuilder.Namespace = "Pellum";
     clientBuilder.maxNumberOfRecords = 0;
     auto client = std::move(clientBuilder.Build()).value();
@@ -72,31 +76,40 @@ int main() {
     recordBuilder.AppSession = benchSession();
     recordBuilder.SchemaName = "tarsel_studio_engagement_metrics";
 
-    int failures = 0;
-    const auto clientStart = Clock::now();
+    Run run;
+    const auto start = Clock::now();
     for (int i = 0; i < kRecords; ++i) {
         Payload payload = benchPayload(i);
         if (!client->EmitRecord(recordBuilder.WithSequenceNumber(i).WithPayload(payload).Build())) {
-            ++failures;
+            run.failed = true;
         }
     }
-    const double clientSeconds = seconds(Clock::now() - clientStart);
-    const auto clientRequests = clientServer.requests();
+    run.seconds = seconds(Clock::now() - start);
+    const auto requests = server.requests();
+    run.requests = requests.size();
+    run.connections = server.connectionCount();
+    bodies.clear();
+    for (const auto& request : requests) {
+        bodies.push_back(request["body"].get<std::string>());
+    }
+    return run;
+}
 
-    // The baseline: the same bodies from one curl invocation, one operation per body.
-    testing::IngestStandinProcess curlServer(certificate.certificateFile(), certificate.keyFile(),
-                                             folder.path() / "curl.jsonl");
-    const auto config = folder.path() / "curl.config";
+// The baseline: the same bodies from one curl invocation, one operation per body, which
+// curl sends over one reused connection.
+Run runCurl(const testing::TestCertificate& certificate, const std::filesystem::path& folder,
+            const std::filesystem::path& log, const std::vector<std::string>& bodies) {
+    testing::IngestStandinProcess server(certificate.certificateFile(), certificate.keyFile(), log);
+    const auto config = folder / "curl.config";
     {
         std::ofstream out(config);
-        for (std::size_t i = 0; i < clientRequests.size(); ++i) {
-            const auto bodyFile = folder.path() / ("body-" + std::to_string(i) + ".json");
-            std::ofstream(bodyFile, std::ios::binary)
-                << clientRequests[i]["body"].get<std::string>();
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const auto bodyFile = folder / ("body-" + std::to_string(i) + ".json");
+            std::ofstream(bodyFile, std::ios::binary) << bodies[i];
             if (i > 0) {
                 out << "next\n";
             }
-            out << "url = \"" << curlServer.url() << "\"\n"
+            out << "url = \"" << server.url() << "\"\n"
                 << "cacert = \"" << certificate.certificateFile().string() << "\"\n"
                 << "header = \"Content-Type: application/json\"\n"
                 << "data-binary = \"@" << bodyFile.string() << "\"\n"
@@ -105,20 +118,57 @@ int main() {
         }
     }
     const std::string command = "curl --config '" + config.string() + "'";
-    const auto curlStart = Clock::now();
-    const int curlStatus = std::system(command.c_str());
-    const double curlSeconds = seconds(Clock::now() - curlStart);
-    const auto curlRequests = curlServer.requests();
+    Run run;
+    const auto start = Clock::now();
+    run.failed = std::system(command.c_str()) != 0;
+    run.seconds = seconds(Clock::now() - start);
+    run.requests = server.requests().size();
+    run.connections = server.connectionCount();
+    return run;
+}
 
-    const double clientRate = static_cast<double>(clientRequests.size()) / clientSeconds;
-    const double curlRate = static_cast<double>(curlRequests.size()) / curlSeconds;
-    std::printf(
-        "metrics client: %zu records in %.3f s = %.0f records/s, %ld TCP connection(s), "
-        "%d failed\n",
-        clientRequests.size(), clientSeconds, clientRate, clientServer.connectionCount(), failures);
-    std::printf("curl baseline:  %zu bodies in %.3f s = %.0f bodies/s, %ld TCP connection(s)%s\n",
-                curlRequests.size(), curlSeconds, curlRate, curlServer.connectionCount(),
-                curlStatus == 0 ? "" : " (curl reported an error)");
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+// Usage: metrics_client_bench [rounds]  (default 5; client and curl alternate, medians shown)
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        unsetenv(name);
+    }
+    testing::TemporaryFolder folder;
+    testing::TestCertificate certificate(folder.path());
+    setenv("SSL_CERT_FILE", certificate.certificateFile().c_str(), 1);
+
+    std::vector<double> clientRates;
+    std::vector<double> curlRates;
+    bool failed = false;
+    std::vector<std::string> bodies;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto tag = std::to_string(round);
+        const Run client =
+            runClient(certificate, folder.path() / ("client-" + tag + ".jsonl"), bodies);
+        const Run curl =
+            runCurl(certificate, folder.path(), folder.path() / ("curl-" + tag + ".jsonl"), bodies);
+        std::printf(
+            "round %d: metrics client %zu records in %.3f s = %.0f records/s over %ld TCP "
+            "connection(s)%s; curl %zu bodies in %.3f s = %.0f bodies/s over %ld TCP "
+            "connection(s)%s\n",
+            round, client.requests, client.seconds, client.rate(), client.connections,
+            client.failed ? " (failures)" : "", curl.requests, curl.seconds, curl.rate(),
+            curl.connections, curl.failed ? " (curl reported an error)" : "");
+        clientRates.push_back(client.rate());
+        curlRates.push_back(curl.rate());
+        failed = failed || client.failed || curl.failed;
+    }
+    const double clientRate = median(clientRates);
+    const double curlRate = median(curlRates);
+    std::printf("median over %d rounds: metrics client %.0f records/s, curl %.0f bodies/s\n",
+                rounds, clientRate, curlRate);
     std::printf("ratio (client / curl): %.2f\n", clientRate / curlRate);
-    return failures == 0 && curlStatus == 0 ? 0 : 1;
+    return failed ? 1 : 0;
 }
