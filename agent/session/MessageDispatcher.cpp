@@ -52,4 +52,21 @@ MessageDispatcher::Action MessageDispatcher::dispatch(const std::string& lowered
     return Action::ignore;
 }
 
+std::string_view MessageDispatcher::answerFor(Action action) {
+    switch (action) {
+        case Action::answerHello:
+            return "hello";
+        case Action::requestStartProfiling:
+            return "start-profiling";
+        case Action::requestStopProfiling:
+            return "stop-profiling";
+        case Action::requestHeapInfo:
+            return "get-js-heapinfo";
+        case Action::sayBye:
+            return "bye";
+        default:
+            return {};
+    }
+}
+
 }  // namespace PramoService::SocketCommunication

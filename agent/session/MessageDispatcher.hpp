@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/InputParser.hpp"
 
@@ -28,6 +29,9 @@ class MessageDispatcher {
     static std::string toLower(const std::string& message);
     // `lowered` is the message after toLower.
     static Action dispatch(const std::string& lowered, const InputOptions::InputParser& options);
+    // The control message the agent writes for an action; empty when it writes none (the
+    // metadata acknowledgements depend on the parse and are written by the metadata step).
+    static std::string_view answerFor(Action action);
 };
 
 }  // namespace PramoService::SocketCommunication

@@ -114,20 +114,14 @@ void Session::handleMessage(const std::string& message) {
     }
     switch (action) {
         case Action::answerHello:
-            writeThenReadAndDispatch("hello");
-            break;
         case Action::requestStartProfiling:
-            writeThenReadAndDispatch("start-profiling");
-            break;
         case Action::requestStopProfiling:
-            writeThenReadAndDispatch("stop-profiling");
-            break;
         case Action::requestHeapInfo:
-            writeThenReadAndDispatch("get-js-heapinfo");
+            writeThenReadAndDispatch(std::string(MessageDispatcher::answerFor(action)));
             break;
         case Action::sayBye:
             Log::error("handleMessage() - Received unknown message");
-            doWrite("bye", [] { ProcessExit::now(0); });
+            doWrite(std::string(MessageDispatcher::answerFor(action)), [] { ProcessExit::now(0); });
             break;
         case Action::reportNotInProgress:
             log_.warn("Profiling is not in progress");
