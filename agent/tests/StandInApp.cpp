@@ -5,6 +5,9 @@
 //   data:N             send N pattern bytes in writes of 1024
 //   datasuffix:N:TEXT  send N pattern bytes followed by TEXT in one write
 //   throttle:N:C:MS    send N pattern bytes in writes of C bytes, MS milliseconds apart
+//   bulk:N             send N pattern bytes as fast as possible, in writes of 64 KiB
+//   mark               start the stopwatch
+//   elapsed            report the microseconds since the last mark
 //   sleep:MS           pause
 //   second:TEXT        open a second connection, send TEXT, report any reply within 1.5 s
 //   drain              read until the agent closes; report what came
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
 
     int fd = connectTo(port);
     std::size_t patternSent = 0;  // data steps continue one pattern across steps
+    auto stopwatch = std::chrono::steady_clock::now();
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
         const auto colon = step.find(':');
@@ -199,6 +203,21 @@ int main(int argc, char** argv) {
                 sendAll(fd, PramoServiceTests::patternBytes(count, patternSent));
                 patternSent += count;
             }
+        } else if (verb == "bulk") {
+            // The pattern repeats every 256 bytes, so one block serves every write.
+            constexpr std::size_t block = 64 * 1024;
+            const std::string bytes = PramoServiceTests::patternBytes(block, patternSent);
+            const auto total = std::stoul(rest);
+            for (std::size_t offset = 0; offset < total; offset += block) {
+                sendAll(fd, bytes.substr(0, std::min(block, total - offset)));
+            }
+            patternSent += total;
+        } else if (verb == "mark") {
+            stopwatch = std::chrono::steady_clock::now();
+        } else if (verb == "elapsed") {
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - stopwatch);
+            report("elapsed-us", std::to_string(micros.count()));
         } else if (verb == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
         } else if (verb == "second") {
