@@ -12,6 +12,7 @@ namespace PramoService::Logger {
 class Log {
   public:
     explicit Log(bool verbose);
+    bool isVerbose() const { return verbose_; }
 
     static void error(const std::string& message);
     void info(const std::string& message) const;

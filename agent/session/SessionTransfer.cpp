@@ -94,8 +94,11 @@ void Session::readFileChunksAsync(const std::shared_ptr<ChunkAccumulator>& accum
             self->onDataChunk_();
         }
         const auto progress = accumulator->accept(chunk);
-        self->log_.info("Data received so far: " + std::to_string(accumulator->getReceived()) +
-                        " Total file size: " + std::to_string(accumulator->getExpectedSize()));
+        // Built only when it is printed: this runs for every 1024 bytes.
+        if (self->log_.isVerbose()) {
+            self->log_.info("Data received so far: " + std::to_string(accumulator->getReceived()) +
+                            " Total file size: " + std::to_string(accumulator->getExpectedSize()));
+        }
         if (progress == ChunkAccumulator::Progress::needMore) {
             self->readFileChunksAsync(accumulator, done);
         } else {
