@@ -24,7 +24,7 @@ using namespace PramoServiceBench;
 namespace {
 
 constexpr std::int64_t mebibyte = 1024 * 1024;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 struct Measurement {
     double seconds = 0;
@@ -153,7 +153,11 @@ int main() {
                     static_cast<long long>(size), rounds);
         double bestAgent = 0;
         double bestBaseline = 0;
+        std::vector<double> ratios;
         for (int round = 1; round <= rounds; ++round) {
+            // Fresh files on both sides: truncating a cached 64 MiB file would be timed too.
+            std::filesystem::remove(baselinePath);
+            std::filesystem::remove(agentPath);
             const Measurement baseline = runBaseline(size, baselinePath);
             const Measurement agent = runAgent(size, agentName, tools);
             if (!sameContent(agentPath, baselinePath)) {
@@ -165,11 +169,17 @@ int main() {
                         baselineRate, agentRate);
             bestAgent = std::max(bestAgent, agentRate);
             bestBaseline = std::max(bestBaseline, baselineRate);
+            ratios.push_back(agentRate / baselineRate);
         }
         std::printf("Baseline (blocking 1024-byte read + stdio writes): %.1f MB/s\n", bestBaseline);
         std::printf("PramoService:                                       %.1f MB/s\n", bestAgent);
-        std::printf("Ratio PramoService / baseline: %.2f (goal 0.90 or better)\n",
-                    bestAgent / bestBaseline);
+        // Other work on the machine disturbs single rounds; the median of the paired rounds is
+        // the steadier figure.
+        std::sort(ratios.begin(), ratios.end());
+        std::printf(
+            "Ratio PramoService / baseline: %.2f best to best, %.2f median of rounds "
+            "(goal 0.90 or better)\n",
+            bestAgent / bestBaseline, ratios[ratios.size() / 2]);
 
         std::printf("Peak resident memory of PramoService during the transfer:\n");
         for (const std::int64_t mebibytes : {1, 16, 64}) {
