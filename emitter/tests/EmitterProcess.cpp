@@ -25,7 +25,8 @@ int occurrences(const std::string& haystack, const std::string& text) {
 
 EmitterProcess::EmitterProcess(const std::string& executable,
                                const std::map<std::string, std::string>& environment,
-                               const std::vector<std::string>& unset) {
+                               const std::vector<std::string>& unset,
+                               const std::string& waitingInput) {
     // A child that has ended must not take the test down with SIGPIPE on the next write.
     ::signal(SIGPIPE, SIG_IGN);
     std::map<std::string, std::string> variables;
@@ -48,6 +49,8 @@ EmitterProcess::EmitterProcess(const std::string& executable,
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    input_ = in[1];
+    write(waitingInput);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -59,7 +62,6 @@ EmitterProcess::EmitterProcess(const std::string& executable,
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
-    input_ = in[1];
     output_ = out[0];
     if (spawned != 0) throw std::runtime_error("cannot start " + executable);
     reader_ = std::thread([this] { collectOutput(); });

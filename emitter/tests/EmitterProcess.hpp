@@ -18,10 +18,12 @@ namespace metrovane::testing {
 class EmitterProcess {
   public:
     // Runs `executable` with the test's environment plus `environment` (an empty value sets
-    // the variable to the empty text); names in `unset` are removed.
+    // the variable to the empty text); names in `unset` are removed. `waitingInput` is in
+    // the pipe before the process starts (at most the pipe's capacity).
     EmitterProcess(const std::string& executable,
                    const std::map<std::string, std::string>& environment,
-                   const std::vector<std::string>& unset = {});
+                   const std::vector<std::string>& unset = {},
+                   const std::string& waitingInput = {});
     ~EmitterProcess();
     EmitterProcess(const EmitterProcess&) = delete;
     EmitterProcess& operator=(const EmitterProcess&) = delete;
@@ -32,6 +34,7 @@ class EmitterProcess {
     // Waits until the output holds `text` (count times); false on time-out.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, int count = 1);
     std::string output() const;
+    pid_t pid() const { return pid_; }
 
     // The exit status once the process has ended within `timeout`, else nothing.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);

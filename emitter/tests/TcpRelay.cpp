@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -113,6 +114,11 @@ void TcpRelay::run() {
                 if (server >= 0) ::close(server);
                 continue;
             }
+            // Relayed writes must go out as they come: with Nagle's algorithm each request
+            // would wait for the peer's delayed acknowledgement.
+            const int noDelay = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+            ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             pairs.push_back({client, server});
         }
     }
