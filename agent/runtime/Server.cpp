@@ -32,7 +32,8 @@ Server::~Server() {
 }
 
 void Server::doAccept(const std::shared_ptr<InputOptions::InputParser>& inputParser) {
-    deadline_.expires_after(jobDeadline);
+    deadlineAt_ = std::chrono::steady_clock::now() + jobDeadline;
+    deadline_.expires_at(deadlineAt_);
     acceptor_.async_accept(socket_, [this, &inputParser](const asio::error_code& error) {
         const Log log(inputParser->isVerboseMode());
         if (error) {
@@ -48,7 +49,8 @@ void Server::doAccept(const std::shared_ptr<InputOptions::InputParser>& inputPar
 }
 
 void Server::checkDeadline() {
-    if (std::chrono::steady_clock::now() < deadline_.expiry()) {
+    if (std::chrono::steady_clock::now() < deadlineAt_) {
+        deadline_.expires_at(deadlineAt_);
         deadline_.async_wait([this](const asio::error_code&) { checkDeadline(); });
         return;
     }
@@ -57,6 +59,6 @@ void Server::checkDeadline() {
         "expired\n");
 }
 
-void Server::extendDeadline() { deadline_.expires_after(jobDeadline); }
+void Server::extendDeadline() { deadlineAt_ = std::chrono::steady_clock::now() + jobDeadline; }
 
 }  // namespace PramoService::SocketCommunication

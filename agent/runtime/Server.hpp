@@ -1,6 +1,7 @@
 #pragma once
 
 #include <asio.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -25,12 +26,15 @@ class Server {
 
   private:
     // Data still arriving keeps a long transfer alive: the deadline restarts at every chunk.
+    // Only the time is noted here; the timer catches up when it fires, so a chunk costs no
+    // timer cancellation and no extra handler.
     void extendDeadline();
 
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::tcp::socket socket_;
     asio::io_context& ioContext_;
     asio::steady_timer deadline_;
+    std::chrono::steady_clock::time_point deadlineAt_{};
 };
 
 }  // namespace PramoService::SocketCommunication

@@ -38,8 +38,8 @@ void Session::start() {
 
 void Session::doRead(ReadCallback callback) {
     auto self = shared_from_this();
-    // Moving the expiry cancels the watch's wait; checkDeadline then waits for the new time.
-    deadline_.expires_after(readDeadline);
+    // The watch notices the later deadline when its current wait ends and waits again.
+    deadlineAt_ = std::chrono::steady_clock::now() + readDeadline;
     data_.fill('\0');
     socket_.async_read_some(
         asio::buffer(data_),
@@ -83,7 +83,8 @@ void Session::doWrite(const std::string& message, WriteCallback callback) {
 }
 
 void Session::checkDeadline() {
-    if (std::chrono::steady_clock::now() < deadline_.expiry()) {
+    if (std::chrono::steady_clock::now() < deadlineAt_) {
+        deadline_.expires_at(deadlineAt_);
         deadline_.async_wait(
             [self = shared_from_this()](const asio::error_code&) { self->checkDeadline(); });
         return;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <asio.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::io_context& ioContext_;
     asio::ip::tcp::socket socket_;
     asio::steady_timer deadline_;
+    // When the connection's deadline passes: 30 s after the start of the latest read. The
+    // timer is moved to it only when it fires early, which keeps the per-read cost low.
+    std::chrono::steady_clock::time_point deadlineAt_{};
     std::array<char, readSize> data_;
     std::shared_ptr<InputOptions::InputParser> inputParser_;
     Logger::Log log_;
