@@ -6,12 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
 standin=$build/emitter/metrics_client/tests/ingest_standin
-relay=$build/emitter/tests/tcp_relay
 launcher=$build/emitter/tests/launcher_standin
 emitter=$build/emitter/MetrovaneTestEndpoints
 key=$build/emitter/demo-key/launcher-private.pem
 port=$(sed -n 's/^METROVANE_TEST_INGEST_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
-for file in "$standin" "$relay" "$launcher" "$emitter" "$key"; do
+for file in "$standin" "$launcher" "$emitter" "$key"; do
   [ -e "$file" ] || { echo "missing $file: build the 'default' preset first" >&2; exit 1; }
 done
 
@@ -29,15 +28,11 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost \
   -keyout "$work/server-key.pem" -out "$work/server-cert.pem" 2>/dev/null
 
-"$standin" --cert "$work/server-cert.pem" --key "$work/server-key.pem" \
-  --log "$work/requests.log" > "$work/standin.out" &
+"$standin" --cert "$work/server-cert.pem" --key "$work/server-key.pem" --port "$port" \
+  --log "$work/requests.log" --print-bodies > "$work/standin.out" &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/standin.out" ] && break; sleep 0.1; done
-standin_port=$(head -n1 "$work/standin.out")
-echo "ingestion stand-in listening on 127.0.0.1:$standin_port (test endpoint port $port relayed to it)"
-"$relay" "$port" "$standin_port" > /dev/null &
-pids+=($!)
-sleep 0.3
+echo "ingestion stand-in listening on https://127.0.0.1:$(head -n1 "$work/standin.out") (the test build's endpoints)"
 
 cat > "$work/metrics.jsonl" <<'LINES'
 {"vscode_session_id":"demo-session","metric_name":"extension_activated","action_triggered":"open","duration":42,"tarsel_studio_version":"1.2.3"}
@@ -59,10 +54,7 @@ done
 
 echo "Metrovane's log:"
 sed 's/^/  /' "$work/emitter.log"
-echo "records received by the ingestion stand-in ($(wc -l < "$work/requests.log" 2>/dev/null || echo 0)):"
-if [ -f "$work/requests.log" ]; then
-  # One request per line: show its path and the record inside the batch body.
-  sed -n -e 's/.*\\"records\\":\[\(.*\)\]}}\]}\\n",.*"path":"\([^"]*\)".*/  POST \2\n    \1/p' \
-    "$work/requests.log" | sed -e 's/\\\\/\\/g' -e 's/\\"/"/g'
-fi
-[ "$(wc -l < "$work/requests.log" 2>/dev/null || echo 0)" -ge $expected ]
+received=$(wc -l < "$work/requests.log" 2>/dev/null || echo 0)
+echo "request bodies received by the ingestion stand-in ($received):"
+tail -n +2 "$work/standin.out" | sed 's/^/  /'
+[ "$received" -ge $expected ]

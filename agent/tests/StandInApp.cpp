@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             }
             report("got", escape(got));
         } else if (verb == "data") {
-            const auto total = std::stoul(rest);
+            const auto total = static_cast<std::size_t>(std::stoull(rest));
             for (std::size_t offset = 0; offset < total; offset += 1024) {
                 const auto count = std::min<std::size_t>(1024, total - offset);
                 sendAll(fd, PramoServiceTests::patternBytes(count, patternSent));
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
             // The pattern repeats every 256 bytes, so one block serves every write.
             constexpr std::size_t block = 64 * 1024;
             const std::string bytes = PramoServiceTests::patternBytes(block, patternSent);
-            const auto total = std::stoul(rest);
+            const auto total = static_cast<std::size_t>(std::stoull(rest));
             for (std::size_t offset = 0; offset < total; offset += block) {
                 sendAll(fd, bytes.substr(0, std::min(block, total - offset)));
             }

@@ -14,7 +14,6 @@
 #include "EmitterProcess.hpp"
 #include "IngestStandinProcess.hpp"
 #include "LauncherSigner.hpp"
-#include "TcpRelay.hpp"
 #include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
 
@@ -87,9 +86,9 @@ int main() {
     const tallymark::testing::TemporaryFolder folder;
     const tallymark::testing::TestCertificate certificate(folder.path());
     const auto log = folder.path() / "requests.log";
-    const tallymark::testing::IngestStandinProcess standin(certificate.certificateFile(),
-                                                           certificate.keyFile(), log);
-    const metrovane::testing::TcpRelay relay(METROVANE_TEST_INGEST_PORT, standin.port());
+    const tallymark::testing::IngestStandinProcess standin(
+        certificate.certificateFile(), certificate.keyFile(), log,
+        {"--port", std::to_string(METROVANE_TEST_INGEST_PORT)});
     std::printf("Metrovane through the local HTTPS stand-in:\n");
     for (const int lines : {1000, 5000}) runEmitter(lines, certificate, log);
 

@@ -9,10 +9,11 @@ EmitterFixture::EmitterFixture()
     : certificate_(folder_.path()), signer_(METROVANE_DEMO_PRIVATE_KEY) {}
 
 void EmitterFixture::startIngest(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"--port", std::to_string(METROVANE_TEST_INGEST_PORT)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     standin_ = std::make_unique<tallymark::testing::IngestStandinProcess>(
         certificate_.certificateFile(), certificate_.keyFile(), folder_.path() / "requests.log",
-        options);
-    relay_ = std::make_unique<TcpRelay>(METROVANE_TEST_INGEST_PORT, standin_->port());
+        arguments);
 }
 
 std::unique_ptr<EmitterProcess> EmitterFixture::startEmitter(

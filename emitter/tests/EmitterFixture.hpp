@@ -12,7 +12,6 @@
 #include "EmitterProcess.hpp"
 #include "IngestStandinProcess.hpp"
 #include "LauncherSigner.hpp"
-#include "TcpRelay.hpp"
 #include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
 
@@ -38,7 +37,7 @@ class EmitterFixture : public ::testing::Test {
   protected:
     EmitterFixture();
 
-    // Starts the stand-in with extra options and the relay from the compiled-in port.
+    // Starts the stand-in on the compiled-in endpoint port, with extra options.
     void startIngest(const std::vector<std::string>& options = {});
 
     // Starts the emitter with an empty search path and without the emitter's variables,
@@ -60,7 +59,6 @@ class EmitterFixture : public ::testing::Test {
     tallymark::testing::TestCertificate certificate_;
     LauncherSigner signer_;
     std::unique_ptr<tallymark::testing::IngestStandinProcess> standin_;
-    std::unique_ptr<TcpRelay> relay_;
 };
 
 }  // namespace metrovane::testing

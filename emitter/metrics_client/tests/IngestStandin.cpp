@@ -2,10 +2,11 @@
 // demonstration and the benchmark. It speaks HTTP/1.1 over TLS with keep-alive, decodes
 // chunked and Content-Length request bodies, and answers every request with one status.
 //
-//   ingest_standin --cert FILE --key FILE [--status "201 Created"] [--log FILE]
+//   ingest_standin --cert FILE --key FILE [--port N] [--status "201 Created"] [--log FILE]
 //                  [--print-bodies] [--delay-ms N] [--close-mid-request] [--faults N]
 //
 //   --cert, --key        PEM certificate (chain) and private key the server presents
+//   --port N             listen on this port of 127.0.0.1 (default 0: one the system picks)
 //   --status TEXT        status code and reason phrase of the answers (default "200 OK")
 //   --log FILE           append one JSON line per request: {"connection":n,"request":n,
 //                        "method":..,"path":..,"headers":{lower-case name: value},"body":..}
@@ -17,8 +18,8 @@
 //                        requests only; later ones are answered "200 OK" at once
 //                        (default: all requests)
 //
-// It listens on 127.0.0.1 on a port the system picks and prints that port alone on its
-// first line of standard output. It runs until it is killed.
+// It listens on 127.0.0.1 and prints its port alone on its first line of standard output. It runs
+// until it is killed.
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 #include <atomic>
@@ -49,6 +50,7 @@ struct Settings {
     long delayMs = 0;
     bool closeMidRequest = false;
     long faults = -1;  // -1: every request
+    unsigned short port = 0;
 };
 
 long parseCount(const std::string& text, const char* option) {
@@ -74,6 +76,12 @@ Settings parseArguments(int argc, char** argv) {
             settings.certificateFile = next();
         } else if (option == "--key") {
             settings.keyFile = next();
+        } else if (option == "--port") {
+            const long port = parseCount(next(), "--port");
+            if (port > 65535) {
+                throw std::invalid_argument("bad value for --port: " + std::to_string(port));
+            }
+            settings.port = static_cast<unsigned short>(port);
         } else if (option == "--status") {
             settings.status = next();
         } else if (option == "--log") {
@@ -172,7 +180,7 @@ class Server {
 
     void run() {
         asio::ip::tcp::acceptor acceptor(
-            io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+            io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), settings_.port));
         std::cout << acceptor.local_endpoint().port() << std::endl;
         for (;;) {
             asio::ip::tcp::socket socket(io_);
