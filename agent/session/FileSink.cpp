@@ -11,8 +11,12 @@ namespace {
 constexpr std::size_t bufferCapacity = 64 * 1024;
 }
 
+// O_NOFOLLOW: a link planted under /tmp must not redirect the trace into another file.
+// O_NONBLOCK: a FIFO planted there must fail the open instead of blocking the event loop,
+// and with it every deadline; it changes nothing for a regular file.
 FileSink::FileSink(const std::string& path)
-    : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)),
+    : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   0644)),
       failed_(!file_.isValid()) {
     buffer_.reserve(bufferCapacity);
 }

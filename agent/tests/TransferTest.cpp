@@ -155,6 +155,18 @@ TEST(TraceTransfer, PlantedSymlinkIsNotFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(trace.getPath()));
 }
 
+TEST(TraceTransfer, PlantedFifoFailsTheTransferInsteadOfBlocking) {
+    const TraceFile trace("fifo");
+    ASSERT_EQ(::mkfifo(trace.getPath().c_str(), 0600), 0);
+    const auto run =
+        runJob({{"-C", "-O"},
+                after(stopHandshake, {trace.announce(8), "expect:ack-profiler-trace-metadata",
+                                      "datasuffix:8:" + marker, "drain"})});
+    EXPECT_EQ(run.agent.exitStatus, 0);
+    EXPECT_EQ(run.agent.err, traceFailure(trace.getPath()));
+    EXPECT_EQ(run.reportValue("drained"), "");
+}
+
 TEST(TraceTransfer, CorruptedAnnouncementsEndTheJobWithoutAnAcknowledgement) {
     const std::string announce = "send:profiler-trace-metadata:";
     const std::vector<std::string> announcements{
