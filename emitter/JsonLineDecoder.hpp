@@ -29,7 +29,8 @@ class JsonLineDecoder {
     }
 
     // The line as a JSON object, or nothing when it is not one. Bytes that are not valid UTF-8
-    // are read as U+FFFD, one per byte, because the parser refuses such text.
+    // and escapes of half a surrogate pair are read as U+FFFD, because the parser refuses
+    // such text.
     static std::optional<nlohmann::json> parseObject(std::string_view line);
 
     // The value under `key`, else under the first key equal to it ignoring letter case.

@@ -49,6 +49,15 @@ TEST(JsonLineDecoder, DecodesByTheRulesOfTheInputFormats) {
          "a\xEF\xBF\xBD\xEF\xBF\xBD"
          "b",
          0, ""},
+        // Half a surrogate pair escaped is read as U+FFFD; a whole pair stays one character.
+        {R"({"component_name":"a\ud800b","metric_value":1})",
+         "a\xEF\xBF\xBD"
+         "b",
+         1, ""},
+        {R"({"component_name":"\udc00\ud83d","metric_value":2})", "\xEF\xBF\xBD\xEF\xBF\xBD", 2,
+         ""},
+        {R"({"component_name":"\ud83d\ude00","operation_name":"\\ud800"})", "\xF0\x9F\x98\x80", 0,
+         "\\ud800"},
     };
     for (const DecodeCase& c : cases) {
         const Performance decoded = decodePerformance(c.line);
