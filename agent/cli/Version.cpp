@@ -4,8 +4,11 @@
 
 namespace PramoService::Version {
 
-__attribute__((section(".version"), used)) const char version[16] = "version=2.1.0.0";
+#define PRAMO_VERSION_MARKER "version=" PRAMO_VERSION
 
-void Version::display() { std::cout << "2.1.0.0\n" << std::flush; }
+__attribute__((section(".version"), used)) const char version[sizeof(PRAMO_VERSION_MARKER)] =
+    PRAMO_VERSION_MARKER;
+
+void Version::display() { std::cout << PRAMO_VERSION "\n" << std::flush; }
 
 }  // namespace PramoService::Version

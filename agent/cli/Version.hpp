@@ -2,8 +2,9 @@
 
 namespace PramoService::Version {
 
-// Marker that tools find in the executable's ".version" section without running it.
-extern const char version[16];
+// Marker ("version=" and the version, with its terminating zero) that tools find in the
+// executable's ".version" section without running it.
+extern const char version[];
 
 class Version {
   public:
