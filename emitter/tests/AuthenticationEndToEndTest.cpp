@@ -36,9 +36,9 @@ TEST_F(AuthenticationEndToEnd, AcceptsAValidLineAfterFailedOnesOrInParts) {
          "", 0ms},
         {"message and r, then s", "{\"message\":\"hello\",\"r\":\"" + good.r + "\"}\n",
          "{\"s\":\"" + good.s + "\"}\n", 0ms},
-        {"extra keys",
+        {"extra keys, numbers a double cannot hold among them",
          "{\"version\":2,\"message\":\"hello\",\"r\":\"" + good.r + "\",\"s\":\"" + good.s +
-             "\",\"extra\":{\"a\":[1]}}\n",
+             "\",\"extra\":{\"a\":[1,1e400,-1e309]},\"long\":1" + std::string(400, '0') + "}\n",
          "", 0ms},
         {"silent for 6 seconds", "", line("hello", good.r, good.s), 6s},
     };
