@@ -1,9 +1,6 @@
 #include "HostFacts.hpp"
 
-#include <map>
-#include <mutex>
 #include <optional>
-#include <regex>
 
 #include "HostAccess.hpp"
 #include "Sha256.hpp"
@@ -26,33 +23,40 @@ std::string osReleaseFact(std::string_view key) {
     return content ? osReleaseValue(*content, key) : std::string();
 }
 
-// Compiling the pattern costs more than reading the file, and the codename is read for every
-// record, so each key's pattern is compiled once.
-const std::regex& quotedValuePattern(std::string_view key) {
-    static std::mutex mutex;
-    static std::map<std::string, std::regex, std::less<>> patterns;
-    std::lock_guard lock(mutex);
-    auto found = patterns.find(key);
-    if (found == patterns.end()) {
-        // Greedy within one line: the text between the first quote after '=' and the last one.
-        found = patterns.emplace(std::string(key),
-                                 std::regex("^\\s*" + std::string(key) + "=\"(.+)\"\\s*$"))
-                    .first;
+// The white space of the line pattern: space, tab, line feed, vertical tab, form feed and
+// carriage return.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of `line` when it reads: optional white space, `key`, '=', '"', one or more
+// characters other than a carriage return, '"', optional white space to the end. The value
+// is greedy: it runs from the first quote after '=' to the last quote on the line.
+std::optional<std::string_view> quotedValue(std::string_view line, std::string_view key) {
+    std::size_t pos = 0;
+    while (pos < line.size() && isSpace(line[pos])) ++pos;
+    if (line.substr(pos, key.size()) != key) return std::nullopt;
+    pos += key.size();
+    if (line.substr(pos, 2) != "=\"") return std::nullopt;
+    const std::size_t valueBegin = pos + 2;
+    const std::size_t closing = line.rfind('"');
+    if (closing == std::string_view::npos || closing <= valueBegin) return std::nullopt;
+    for (std::size_t i = closing + 1; i < line.size(); ++i) {
+        if (!isSpace(line[i])) return std::nullopt;
     }
-    return found->second;
+    const std::string_view value = line.substr(valueBegin, closing - valueBegin);
+    if (value.find('\r') != std::string_view::npos) return std::nullopt;
+    return value;
 }
 
 }  // namespace
 
 std::string osReleaseValue(std::string_view content, std::string_view key) {
-    const std::regex& pattern = quotedValuePattern(key);
     std::size_t begin = 0;
     while (begin <= content.size()) {
         std::size_t end = content.find('\n', begin);
         if (end == std::string_view::npos) end = content.size();
-        const std::string line(content.substr(begin, end - begin));
-        std::smatch match;
-        if (std::regex_match(line, match, pattern)) return std::string(trimmed(match.str(1)));
+        if (const auto value = quotedValue(content.substr(begin, end - begin), key)) {
+            return std::string(trimmed(*value));
+        }
         begin = end + 1;
     }
     return {};

@@ -56,6 +56,8 @@ TEST_F(FakeHost, OsReleaseValuesFollowTheQuotedLineRule) {
         {"VERSION_ID=\"12\"\nVERSION_CODENAME=\"x\"\n", "", ""},
         {"PRETTY_NAME=\"\"\nPRETTY_NAME=\"second\"\n", "second", ""},
         {"PRETTY_NAME = \"spaced\"\n", "", ""},
+        {"PRETTY_NAME=\"a\" b\nVERSION=\"c\rd\"\n", "", ""},
+        {"\t\vPRETTY_NAME=\"\"\"\r\f\nVERSION=\"x\"y\"", "\"", "x\"y"},
     };
     for (const OsReleaseCase& c : cases) {
         files_["/etc/os-release"] = c.content;
@@ -65,6 +67,14 @@ TEST_F(FakeHost, OsReleaseValuesFollowTheQuotedLineRule) {
     files_.clear();
     EXPECT_EQ(GetOSVersion(), "");
     EXPECT_EQ(GetOSCodename(), "");
+}
+
+TEST_F(FakeHost, OsReleaseValueOfOneMegabyteIsReadWhole) {
+    const std::string value(1 << 20, 'v');
+    files_["/etc/os-release"] =
+        "PRETTY_NAME=\"" + value + "\"\nVERSION=\"  " + value + "\"" + value + "  \"\n";
+    EXPECT_EQ(GetOSVersion(), value);
+    EXPECT_EQ(GetOSCodename(), value + "\"" + value);
 }
 
 TEST_F(FakeHost, MachineIdIsHashedWithoutSurroundingWhiteSpace) {
