@@ -6,7 +6,7 @@
 
 namespace tallymark {
 
-// Where a batch is written to: the write end of the in-memory pipe, or a string in tests.
+// Where a batch is written to: the memory body of a flush, or a string in tests.
 class ByteSink {
   public:
     virtual ~ByteSink() = default;

@@ -6,7 +6,7 @@
 
 namespace tallymark {
 
-// A readable byte stream: the read end of the in-memory pipe that a request body comes from.
+// A readable byte stream that a request body comes from.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;

@@ -1,9 +1,8 @@
 #include "MemoryCache.hpp"
 
-#include <thread>
 #include <utility>
 
-#include "InMemoryPipe.hpp"
+#include "MemoryBody.hpp"
 #include "PondoPublisher.hpp"
 #include "RecordJsonWriter.hpp"
 
@@ -21,14 +20,9 @@ MemoryCache::MemoryCache(std::unique_ptr<MetricsPublisher> publisher,
 Result<void> MemoryCache::Write(Record record) {
     // Encoding cannot fail: payload values are texts, integers and booleans only.
     const auto size = static_cast<std::int64_t>(RecordJsonWriter::toJson(record).size());
-    bool flushDue = false;
-    {
-        std::lock_guard lock(mutex_);
-        records.push_back(std::move(record));
-        currentPayloadSize += size;
-        flushDue = shouldCallFlush(currentPayloadSize);
-    }
-    if (flushDue) {
+    records.push_back(std::move(record));
+    currentPayloadSize += size;
+    if (shouldCallFlush(currentPayloadSize)) {
         return FlushCacheTask();
     }
     return {};
@@ -40,33 +34,19 @@ bool MemoryCache::shouldCallFlush(std::int64_t size) const {
 }
 
 Result<void> MemoryCache::FlushCacheTask() {
-    std::vector<Record> batch;
-    {
-        std::lock_guard lock(mutex_);
-        if (records.empty()) {
-            return {};
-        }
-        batch = records;
+    if (records.empty()) {
+        return {};
     }
-    auto [writeEnd, readEnd] = InMemoryPipe::create();
-    std::thread serializer([this, &batch, &writeEnd = writeEnd] {
-        auto serialized =
-            pondoSerializer.SerializeRecordsToPondoRecords(batch, Namespace, writeEnd);
-        if (!serialized) {
-            onPublishFailure(serialized.error());
-        }
-        writeEnd.close();
-    });
-    auto published = metricPublisher->Publish(readEnd);
-    if (!published) {
-        // Before the read end is closed, so the batch goes to the callback with the
-        // publisher's error rather than the serializer's resulting pipe error.
+    // The whole batch is in memory before the request starts, so a serializer error posts
+    // nothing rather than a truncated batch. Its size is bounded by the flush limits.
+    MemoryBody body;
+    if (auto serialized = pondoSerializer.SerializeRecordsToPondoRecords(records, Namespace, body);
+        !serialized) {
+        onPublishFailure(serialized.error());
+        return serialized;
+    }
+    if (auto published = metricPublisher->Publish(body); !published) {
         onPublishFailure(published.error());
-    }
-    // A publisher that stopped reading early must not leave the serializer blocked.
-    readEnd.close();
-    serializer.join();
-    if (!published) {
         return published;
     }
     onPublishSuccess();
@@ -75,25 +55,16 @@ Result<void> MemoryCache::FlushCacheTask() {
 
 void MemoryCache::onPublishFailure(const Error& error) {
     std::vector<Record> taken;
-    {
-        std::lock_guard lock(mutex_);
-        taken.swap(records);
-        currentPayloadSize = 0;
-    }
+    taken.swap(records);
+    currentPayloadSize = 0;
     if (errorCallBack) {
         errorCallBack(std::move(taken), error);
     }
 }
 
 void MemoryCache::onPublishSuccess() {
-    {
-        std::lock_guard lock(mutex_);
-        if (records.empty()) {
-            return;  // the serializer's failure path already emptied the cache
-        }
-        records.clear();
-        currentPayloadSize = 0;
-    }
+    records.clear();
+    currentPayloadSize = 0;
     if (sucessCallback) {
         sucessCallback();
     }
@@ -103,15 +74,9 @@ Result<void> MemoryCache::Close() { return FlushCacheTask(); }
 
 Result<void> MemoryCache::FlushCache() { return FlushCacheTask(); }
 
-std::size_t MemoryCache::heldRecordCount() const {
-    std::lock_guard lock(mutex_);
-    return records.size();
-}
+std::size_t MemoryCache::heldRecordCount() const { return records.size(); }
 
-std::int64_t MemoryCache::heldPayloadSize() const {
-    std::lock_guard lock(mutex_);
-    return currentPayloadSize;
-}
+std::int64_t MemoryCache::heldPayloadSize() const { return currentPayloadSize; }
 
 std::unique_ptr<MemoryCache> NewMemoryCache(
     const std::string& endpoint, std::int64_t maxNumberOfRecords, std::int64_t /*maxFlushingDelay*/,

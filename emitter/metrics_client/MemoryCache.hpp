@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@
 namespace tallymark {
 
 // Holds records until the count limit or the size limit is reached, then flushes them as one
-// batch: a serializer thread writes the batch into an in-memory pipe while the calling thread
-// publishes what comes out of it. Success or failure, the flushed records leave the cache.
+// batch, all on the calling thread: the batch is serialized into memory and then posted from
+// there. Nothing is posted when serializing fails. Success or failure, the flushed records
+// leave the cache. One thread at a time uses a cache.
 class MemoryCache : public CacheRecorder {
   public:
     static constexpr std::int64_t kMaxPayloadSize = 900 * 1024;
@@ -38,8 +38,6 @@ class MemoryCache : public CacheRecorder {
     void onPublishSuccess();
     bool shouldCallFlush(std::int64_t size) const;
 
-    // The flushing thread and the serializer thread both take and clear the held records.
-    mutable std::mutex mutex_;
     std::vector<Record> records;
     std::int64_t currentPayloadSize = 0;
 

@@ -7,7 +7,7 @@
 namespace tallymark {
 namespace {
 
-// Text is handed to the pipe in pieces of about this size, so a large batch is never held
+// Text is handed to the writer in pieces of about this size, so a large batch is never held
 // twice and a small one goes out in one write.
 constexpr std::size_t kWriteThreshold = 64 * 1024;
 

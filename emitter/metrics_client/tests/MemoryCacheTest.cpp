@@ -169,17 +169,15 @@ TEST(MemoryCache, FailedPublishEmptiesTheCacheAndTheNextBatchHoldsOnlyNewRecords
     EXPECT_EQ(eventCount(bodies[1]), 1U);
 }
 
-TEST(MemoryCache, PublisherThatGivesUpUnblocksTheSerializerAndBothFailurePathsRun) {
+TEST(MemoryCache, PublisherThatGivesUpWithoutReadingHandsTheRecordsOverOnce) {
     CallbackLog log;
     auto cache = cacheWith(std::make_unique<UnreachablePublisher>(), 0, log);
     auto result = cache->Write(sampleRecord(1));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "connection refused");
     EXPECT_EQ(cache->heldRecordCount(), 0U);
-    // The publisher's failure takes the records; the serializer's, second, finds none.
-    ASSERT_EQ(log.failures.size(), 2U);
+    ASSERT_EQ(log.failures.size(), 1U);
     EXPECT_EQ(log.failures[0], std::make_pair(std::size_t{1}, std::string("connection refused")));
-    EXPECT_EQ(log.failures[1], std::make_pair(std::size_t{0}, std::string("write on closed pipe")));
 }
 
 }  // namespace

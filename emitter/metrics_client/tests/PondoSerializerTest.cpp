@@ -72,19 +72,19 @@ TEST(PondoSerializer, LargeBatchIsWrittenInPiecesThatJoinToOneDocument) {
     EXPECT_EQ(sink.text.substr(sink.text.size() - 4), "}]}\n");
 }
 
-// A sink that refuses every write, as the pipe does once the publisher has given up.
-class ClosedSink : public ByteSink {
+// A sink that refuses every write.
+class RefusingSink : public ByteSink {
   public:
-    Result<void> write(std::string_view) override { return Error("write on closed pipe"); }
+    Result<void> write(std::string_view) override { return Error("write refused"); }
 };
 
 TEST(PondoSerializer, ReturnsTheWritersError) {
     std::vector<Record> records;
     records.push_back(recordOf(fixtureSession(), 1, 1, {}));
-    ClosedSink sink;
+    RefusingSink sink;
     auto result = PondoSerializer{}.SerializeRecordsToPondoRecords(records, "Pellum", sink);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message(), "write on closed pipe");
+    EXPECT_EQ(result.error().message(), "write refused");
 }
 
 }  // namespace
