@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -89,7 +89,7 @@ void InputParser::parse(int argc, char** argv) {
                 if (const auto pid = parsePid(optarg)) {
                     pid_ = *pid;
                 } else {
-                    std::cerr << "Bad PID!\n";
+                    std::fputs("Bad PID!\n", stderr);
                 }
                 break;
             default:

@@ -1,39 +1,41 @@
 #include "cli/Log.hpp"
 
-#include <iostream>
 #include <string_view>
 
 namespace PramoService::Logger {
 
+// C stdio rather than iostreams: in the device's static build the iostreams and the locale
+// machinery behind them would double the size of the executable.
+
 Log::Log(bool verbose) : verbose_(verbose) {}
 
-void Log::error(const std::string& message) { writeLine(std::cerr, message); }
+void Log::error(const std::string& message) { writeLine(stderr, message); }
 
 void Log::info(const std::string& message) const {
     if (verbose_) {
-        writeLine(std::cout, message);
+        writeLine(stdout, message);
     }
 }
 
 void Log::warn(const std::string& message) const {
     if (verbose_) {
-        writeLine(std::cout, message);
+        writeLine(stdout, message);
     }
 }
 
-void Log::result(const std::string& message) { writeLine(std::cout, message); }
+void Log::result(const std::string& message) { writeLine(stdout, message); }
 
-void Log::injectPrefixIfNeeded(std::ostream& stream, const std::string& message) {
+void Log::injectPrefixIfNeeded(std::FILE* stream, const std::string& message) {
     if (!std::string_view(message).starts_with(prefix)) {
-        stream << prefix;
+        std::fputs(prefix, stream);
     }
 }
 
-void Log::writeLine(std::ostream& stream, const std::string& message) {
+void Log::writeLine(std::FILE* stream, const std::string& message) {
     injectPrefixIfNeeded(stream, message);
     // Written as raw bytes: a heap summary may carry zero bytes and must come out whole.
-    stream.write(message.data(), static_cast<std::streamsize>(message.size()));
-    stream << '\n';
+    std::fwrite(message.data(), 1, message.size(), stream);
+    std::fputc('\n', stream);
 }
 
 }  // namespace PramoService::Logger

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +17,7 @@ class Log {
     void info(const std::string& message) const;
     void warn(const std::string& message) const;
     static void result(const std::string& message);
-    static void injectPrefixIfNeeded(std::ostream& stream, const std::string& message);
+    static void injectPrefixIfNeeded(std::FILE* stream, const std::string& message);
 
     // printf-style formatting; the length is measured first so no text is ever cut.
     template <typename... Arguments>
@@ -36,7 +35,7 @@ class Log {
     static constexpr const char* prefix = "PramoService: ";
 
   private:
-    static void writeLine(std::ostream& stream, const std::string& message);
+    static void writeLine(std::FILE* stream, const std::string& message);
 
     bool verbose_;
 };

@@ -1,9 +1,13 @@
 // The target-process checks of Helper: they ask the device's application lister and the
 // process table, both through the shell.
+#include <regex.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <exception>
-#include <regex>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "cli/Command.hpp"
 #include "runtime/Helper.hpp"
@@ -11,6 +15,50 @@
 namespace PramoService::Utils {
 
 using CommandLineOption::Command;
+
+namespace {
+
+// The C library's POSIX engine instead of std::regex, which would bring the C++ locale
+// machinery into the device's static executable. The expression is the ECMAScript
+// "^app_user\s+(\d+)\s+\d+" in extended POSIX spelling; over single lines in the C locale
+// both accept the same texts and capture the same digits.
+class AppUserLinePattern {
+  public:
+    AppUserLinePattern()
+        : compiled_(::regcomp(&expression_,
+                              "^app_user[[:space:]]+([[:digit:]]+)[[:space:]]+[[:digit:]]+",
+                              REG_EXTENDED) == 0) {}
+    AppUserLinePattern(const AppUserLinePattern&) = delete;
+    AppUserLinePattern& operator=(const AppUserLinePattern&) = delete;
+    ~AppUserLinePattern() {
+        if (compiled_) {
+            ::regfree(&expression_);
+        }
+    }
+
+    // The captured process identifier as written in the line, or empty without a hit.
+    std::string findProcessId(const std::string& line) const {
+        regmatch_t groups[2];
+        if (!compiled_ || ::regexec(&expression_, line.c_str(), 2, groups, 0) != 0) {
+            return {};
+        }
+        return line.substr(static_cast<std::size_t>(groups[1].rm_so),
+                           static_cast<std::size_t>(groups[1].rm_eo - groups[1].rm_so));
+    }
+
+  private:
+    regex_t expression_{};
+    bool compiled_;
+};
+
+// Base 10 into an int; a number beyond its range names no process we could signal.
+bool equalsPid(const std::string& digits, int pid) {
+    errno = 0;
+    const long value = std::strtol(digits.c_str(), nullptr, 10);
+    return errno == 0 && value >= INT_MIN && value <= INT_MAX && static_cast<int>(value) == pid;
+}
+
+}  // namespace
 
 bool Helper::quilmProcessExists(int pid) {
     try {
@@ -32,21 +80,18 @@ bool Helper::psProcessExists(int pid) {
     } catch (const std::exception&) {
         return false;
     }
-    const std::regex appProcess(R"(^app_user\s+(\d+)\s+\d+)", std::regex::ECMAScript);
-    std::istringstream lines(listing);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::smatch match;
-        if (!std::regex_search(line, match, appProcess)) {
-            continue;
+    const AppUserLinePattern pattern;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        auto end = listing.find('\n', start);
+        if (end == std::string::npos) {
+            end = listing.size();
         }
-        try {
-            if (std::stoi(match[1].str()) == pid) {
-                return true;
-            }
-        } catch (const std::out_of_range&) {
-            // a number too large for an int names no process we could signal
+        const std::string processId = pattern.findProcessId(listing.substr(start, end - start));
+        if (!processId.empty() && equalsPid(processId, pid)) {
+            return true;
         }
+        start = end + 1;
     }
     return false;
 }

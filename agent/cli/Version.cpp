@@ -1,14 +1,18 @@
 #include "cli/Version.hpp"
 
-#include <iostream>
+#include <cstdio>
 
 namespace PramoService::Version {
 
 #define PRAMO_VERSION_MARKER "version=" PRAMO_VERSION
 
-__attribute__((section(".version"), used)) const char version[sizeof(PRAMO_VERSION_MARKER)] =
-    PRAMO_VERSION_MARKER;
+// retain: nothing refers to the marker, and the device build drops unreferenced sections.
+__attribute__((section(".version"), used, retain))
+const char version[sizeof(PRAMO_VERSION_MARKER)] = PRAMO_VERSION_MARKER;
 
-void Version::display() { std::cout << PRAMO_VERSION "\n" << std::flush; }
+void Version::display() {
+    std::fputs(PRAMO_VERSION "\n", stdout);
+    std::fflush(stdout);
+}
 
 }  // namespace PramoService::Version

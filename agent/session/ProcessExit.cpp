@@ -1,12 +1,12 @@
 #include "session/ProcessExit.hpp"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace PramoService::SocketCommunication {
 
 void ProcessExit::now(int status) {
-    std::cout.flush();
+    std::fflush(stdout);
     std::exit(status);
 }
 

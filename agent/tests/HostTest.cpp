@@ -79,4 +79,31 @@ TEST(Version, MarkerIsInItsOwnSection) {
     EXPECT_EQ(versionSection(elf), std::string("version=2.1.0.0\0", 16));
 }
 
+// A device build depends on nothing on the device: no program interpreter and no dynamic
+// section (so no shared library). Native builds are ordinary dynamic executables.
+TEST(Executable, DeviceBuildIsFullyStatic) {
+    const std::string elf = readFile(PRAMOSERVICE_EXE);
+    ASSERT_GT(elf.size(), 0x34U);
+    constexpr unsigned armMachine = 40;
+    if (static_cast<unsigned char>(elf[0x12]) != armMachine) {
+        GTEST_SKIP() << "native build";
+    }
+    auto read = [&](std::size_t offset, std::size_t size) {
+        std::size_t value = 0;  // little-endian: the low bytes come first
+        std::memcpy(&value, elf.data() + offset, std::min(size, sizeof value));
+        return value;
+    };
+    const std::size_t table = read(0x1C, 4);
+    const std::size_t entrySize = read(0x2A, 2);
+    const std::size_t entries = read(0x2C, 2);
+    ASSERT_GT(entries, 0U);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t type = read(table + i * entrySize, 4);
+        constexpr std::size_t dynamicSegment = 2;
+        constexpr std::size_t interpreterSegment = 3;
+        EXPECT_NE(type, dynamicSegment) << "program header " << i;
+        EXPECT_NE(type, interpreterSegment) << "program header " << i;
+    }
+}
+
 }  // namespace

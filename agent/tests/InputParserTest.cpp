@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,9 @@ Parsed parse(std::vector<std::string> arguments) {
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     Parsed parsed;
-    std::ostringstream err;
-    auto* old = std::cerr.rdbuf(err.rdbuf());
+    testing::internal::CaptureStderr();
     parsed.options.parse(static_cast<int>(arguments.size()), argv.data());
-    std::cerr.rdbuf(old);
-    parsed.err = err.str();
+    parsed.err = testing::internal::GetCapturedStderr();
     return parsed;
 }
 
@@ -83,22 +79,21 @@ TEST(InputParser, OptionTable) {
     }
 }
 
+// The scanner's own complaints are the only lines on standard error here.
 TEST(InputParser, UnrecognisedOptionIsSkippedAndTheRestTakesEffect) {
-    testing::internal::CaptureStderr();
     const auto parsed = parse({"-x", "-C", "-P", "3", "--bogus", "-O"});
-    const std::string scanner = testing::internal::GetCapturedStderr();
     EXPECT_EQ(describe(parsed.options), "C--O----- 3");
-    EXPECT_NE(scanner.find("invalid option -- 'x'"), std::string::npos) << scanner;
-    EXPECT_NE(scanner.find("unrecognized option '--bogus'"), std::string::npos) << scanner;
-    EXPECT_EQ(parsed.err, "");
+    EXPECT_NE(parsed.err.find("invalid option -- 'x'"), std::string::npos) << parsed.err;
+    EXPECT_NE(parsed.err.find("unrecognized option '--bogus'"), std::string::npos) << parsed.err;
+    EXPECT_EQ(parsed.err.find("Unrecognized argument"), std::string::npos) << parsed.err;
 }
 
 TEST(InputParser, MissingPidArgumentIsTheScannersComplaint) {
-    testing::internal::CaptureStderr();
     const auto parsed = parse({"-C", "-P"});
-    const std::string scanner = testing::internal::GetCapturedStderr();
     EXPECT_EQ(describe(parsed.options), "C-------- 0");
-    EXPECT_NE(scanner.find("option requires an argument -- 'P'"), std::string::npos) << scanner;
+    EXPECT_NE(parsed.err.find("option requires an argument -- 'P'"), std::string::npos)
+        << parsed.err;
+    EXPECT_EQ(parsed.err.find("Bad PID!"), std::string::npos) << parsed.err;
 }
 
 }  // namespace

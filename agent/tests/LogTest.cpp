@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
+#include <utility>
 
 #include "cli/Log.hpp"
 
@@ -9,7 +8,7 @@ using PramoService::Logger::Log;
 
 namespace {
 
-// Captures what a call writes to standard output and standard error.
+// Captures what a call writes to the standard output and error descriptors.
 struct Captured {
     std::string out;
     std::string err;
@@ -17,14 +16,11 @@ struct Captured {
 
 template <typename Call>
 Captured capture(Call call) {
-    std::ostringstream out;
-    std::ostringstream err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     call();
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {out.str(), err.str()};
+    std::string out = testing::internal::GetCapturedStdout();
+    return {std::move(out), testing::internal::GetCapturedStderr()};
 }
 
 TEST(Log, VerboseSwitchDecidesInfoAndWarnOnly) {

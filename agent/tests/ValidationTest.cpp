@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 #include "AgentHarness.hpp"
 #include "cli/Command.hpp"
@@ -71,11 +69,9 @@ class ValidationTest : public testing::Test {
             }
         }
         options->setPID(pid);
-        std::ostringstream err;
-        auto* old = std::cerr.rdbuf(err.rdbuf());
+        testing::internal::CaptureStderr();
         const bool accepted = PramoService::validateParameters(options);
-        std::cerr.rdbuf(old);
-        return {accepted, err.str()};
+        return {accepted, testing::internal::GetCapturedStderr()};
     }
 
     ScratchFolder folder_;
