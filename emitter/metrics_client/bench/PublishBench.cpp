@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "AppSessionBuilder.hpp"
+#include "CurlBaseline.hpp"
 #include "IngestStandinProcess.hpp"
 #include "RecordBuilder.hpp"
 #include "TallymarkClientBuilder.hpp"
@@ -23,6 +23,9 @@
 namespace {
 
 using namespace tallymark;
+using bench::median;
+using bench::Run;
+using bench::runCurl;
 using Clock = std::chrono::steady_clock;
 constexpr int kRecords = 2000;
 
@@ -52,15 +55,6 @@ Payload benchPayload(int i) {
             {"json_payload",
              std::string(R"({"component_name":"bench","step":)") + std::to_string(i) + "}"}};
 }
-
-struct Run {
-    double seconds = 0;
-    std::size_t requests = 0;
-    long connections = 0;
-    bool failed = false;
-
-    double rate() const { return static_cast<double>(requests) / seconds; }
-};
 
 // The metrics client as the emitter sets it up (every record posted at once), with a fresh
 // client and server, so the connection count is that of one run.
@@ -95,43 +89,6 @@ Run runClient(const testing::TestCertificate& certificate, const std::filesystem
     return run;
 }
 
-// The baseline: the same bodies from one curl invocation, one operation per body, which
-// curl sends over one reused connection.
-Run runCurl(const testing::TestCertificate& certificate, const std::filesystem::path& folder,
-            const std::filesystem::path& log, const std::vector<std::string>& bodies) {
-    testing::IngestStandinProcess server(certificate.certificateFile(), certificate.keyFile(), log);
-    const auto config = folder / "curl.config";
-    {
-        std::ofstream out(config);
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            const auto bodyFile = folder / ("body-" + std::to_string(i) + ".json");
-            std::ofstream(bodyFile, std::ios::binary) << bodies[i];
-            if (i > 0) {
-                out << "next\n";
-            }
-            out << "url = \"" << server.url() << "\"\n"
-                << "cacert = \"" << certificate.certificateFile().string() << "\"\n"
-                << "header = \"Content-Type: application/json\"\n"
-                << "data-binary = \"@" << bodyFile.string() << "\"\n"
-                << "output = \"/dev/null\"\n"
-                << "silent\n";
-        }
-    }
-    const std::string command = "curl --config '" + config.string() + "'";
-    Run run;
-    const auto start = Clock::now();
-    run.failed = std::system(command.c_str()) != 0;
-    run.seconds = seconds(Clock::now() - start);
-    run.requests = server.requests().size();
-    run.connections = server.connectionCount();
-    return run;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 // Usage: metrics_client_bench [rounds]  (default 5; client and curl alternate, medians shown)
@@ -146,6 +103,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> clientRates;
     std::vector<double> curlRates;
+    long clientConnections = 0;
+    long curlConnections = 0;
     bool failed = false;
     std::vector<std::string> bodies;
     for (int round = 1; round <= rounds; ++round) {
@@ -163,12 +122,16 @@ int main(int argc, char** argv) {
             curl.connections, curl.failed ? " (curl reported an error)" : "");
         clientRates.push_back(client.rate());
         curlRates.push_back(curl.rate());
+        clientConnections = std::max(clientConnections, client.connections);
+        curlConnections = std::max(curlConnections, curl.connections);
         failed = failed || client.failed || curl.failed;
     }
     const double clientRate = median(clientRates);
     const double curlRate = median(curlRates);
     std::printf("median over %d rounds: metrics client %.0f records/s, curl %.0f bodies/s\n",
                 rounds, clientRate, curlRate);
+    std::printf("most TCP connections in one run: metrics client %ld, curl %ld\n",
+                clientConnections, curlConnections);
     std::printf("ratio (client / curl): %.2f\n", clientRate / curlRate);
     return failed ? 1 : 0;
 }
