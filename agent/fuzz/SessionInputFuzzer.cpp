@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/InputParser.hpp"
 #include "session/MessageDispatcher.hpp"
@@ -32,13 +31,6 @@ void require(bool holds) {
         std::abort();
     }
 }
-
-// The parsers' error lines would drown the fuzzer's own output.
-class DiscardingBuffer : public std::streambuf {
-  protected:
-    int overflow(int byte) override { return traits_type::not_eof(byte); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 InputParser optionsFrom(std::uint8_t bits) {
     InputParser options;
@@ -180,9 +172,16 @@ void checkWellFormedAccepted(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static DiscardingBuffer discard;
-    std::cerr.rdbuf(&discard);
+// The parsers' error lines would drown the fuzzer's own output: ask libFuzzer to silence the
+// target's standard error (it keeps its own reports on a copy of the descriptor). Flags are
+// read after this hook, so an added one counts like one given on the command line.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char silenceStandardError[] = "-close_fd_mask=2";
+    arguments.insert(arguments.begin() + 1, silenceStandardError);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
     return 0;
 }
 
