@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native, 32-bit ARM under qemu-arm,
-# the metrics client under ThreadSanitizer, and the fuzzers for a bounded time.
+# the metrics client under ThreadSanitizer, the fuzzers for a bounded time, and both packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -22,5 +22,8 @@ ctest --preset tsan
 
 run_preset fuzz
 ctest --test-dir build/fuzz --output-on-failure -L fuzz
+
+echo "=== packages ==="
+./scripts/check-packages.sh
 
 echo "All tests passed."
