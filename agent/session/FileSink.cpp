@@ -1,6 +1,7 @@
 #include "session/FileSink.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +13,22 @@ constexpr std::size_t bufferCapacity = 64 * 1024;
 }
 
 // O_NOFOLLOW: a link planted under /tmp must not redirect the trace into another file.
-// O_NONBLOCK: a FIFO planted there must fail the open instead of blocking the event loop,
-// and with it every deadline; it changes nothing for a regular file.
+// O_NONBLOCK: opening a FIFO planted there must not block the event loop, and with it every
+// deadline; it changes nothing for a regular file. Whatever else was opened (a FIFO someone
+// reads, a device) is refused by its type, before a byte goes into it.
 FileSink::FileSink(const std::string& path)
     : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                    0644)),
-      failed_(!file_.isValid()) {
+      failed_(!file_.isValid() || !isRegularFile()) {
+    if (failed_) {
+        file_.reset();
+    }
     buffer_.reserve(bufferCapacity);
+}
+
+bool FileSink::isRegularFile() const {
+    struct stat info {};
+    return ::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void FileSink::write(std::string_view bytes) {
@@ -32,11 +42,15 @@ void FileSink::write(std::string_view bytes) {
 }
 
 bool FileSink::finish() {
-    if (!failed_) {
-        flushBuffer();
+    struct stat info {};
+    if (!failed_ && flushBuffer() && ::fstat(file_.get(), &info) == 0) {
+        storedSize_ = info.st_size;
     }
     if (!file_.reset()) {
         failed_ = true;
+    }
+    if (failed_) {
+        storedSize_ = -1;
     }
     return !failed_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,19 +11,24 @@ namespace PramoService::SocketCommunication {
 
 // Streams the trace file to disk through a fixed buffer; the file is never held in memory.
 // Opened without following a symbolic link, so a link planted at the path cannot redirect
-// the write. A failed open or write only marks the sink failed; the loop keeps reading.
+// the write, and only a regular file is accepted. A failed open or write only marks the sink
+// failed; the loop keeps reading.
 class FileSink : public DataSink {
   public:
     explicit FileSink(const std::string& path);
     void write(std::string_view bytes) override;
     bool finish() override;
+    // The size of the stored file, taken from the open descriptor by finish; -1 when failed.
+    std::int64_t getStoredSize() const { return storedSize_; }
 
   private:
+    bool isRegularFile() const;
     bool flushBuffer();
 
     Utils::FileDescriptor file_;
     std::vector<char> buffer_;
     bool failed_;
+    std::int64_t storedSize_ = -1;
 };
 
 }  // namespace PramoService::SocketCommunication

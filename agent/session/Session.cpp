@@ -28,7 +28,10 @@ Session::Session(asio::io_context& ioContext, asio::ip::tcp::socket socket,
       data_{},
       inputParser_(inputParser),
       log_(inputParser->isVerboseMode()),
-      onDataChunk_(std::move(onDataChunk)) {}
+      onDataChunk_(std::move(onDataChunk)) {
+    // Sends made directly by doWrite must never block the event loop.
+    socket_.non_blocking(true);
+}
 
 void Session::start() {
     deadline_.async_wait(
@@ -59,27 +62,45 @@ void Session::doWrite(const std::string& message, WriteCallback callback) {
     auto self = shared_from_this();
     log_.info("Sending message");
     auto bytes = std::make_shared<const std::string>(message);
-    // async_write makes its first send attempt inside this call, so a caller that ends the
-    // process right afterwards has still put a short message on the connection.
-    asio::async_write(
-        socket_, asio::buffer(*bytes),
-        [self, bytes, callback = std::move(callback)](const asio::error_code& error, std::size_t) {
-            if (!error) {
-                writeRetryCount = 0;
-                if (callback) {
-                    callback();
-                }
-                return;
-            }
-            if (writeRetryCount++ >= maxWriteRetries) {
-                writeRetryCount = 0;
-                Log::error("doWrite : Exhausted max write retries. Closing connection.");
-                ProcessExit::now(0);
-            }
-            Log::error(Log::StringFormat("doWrite - error - %s, Attempt %d",
-                                         error.message().c_str(), writeRetryCount));
-            self->doWrite(*bytes, callback);
-        });
+    auto complete = [self, bytes, callback = std::move(callback)](const asio::error_code& error,
+                                                                  std::size_t) {
+        self->completeWrite(*bytes, callback, error);
+    };
+    // The first send is attempted here and now, so a caller that ends the process right
+    // afterwards has still put a short message on the connection, and so a resend really
+    // tries the connection again: an asynchronous write after a failed send would first wait
+    // for the socket to become writable, which a broken connection never signals again.
+    asio::error_code error;
+    const std::size_t sent = socket_.send(asio::buffer(*bytes), 0, error);
+    if (error == asio::error::would_block) {
+        error = {};
+    }
+    if (error || sent == bytes->size()) {
+        asio::post(ioContext_,
+                   [complete = std::move(complete), error, sent] { complete(error, sent); });
+        return;
+    }
+    // The rest waits for room on the connection.
+    asio::async_write(socket_, asio::buffer(*bytes) + sent, std::move(complete));
+}
+
+void Session::completeWrite(const std::string& message, const WriteCallback& callback,
+                            const asio::error_code& error) {
+    if (!error) {
+        writeRetryCount = 0;
+        if (callback) {
+            callback();
+        }
+        return;
+    }
+    if (writeRetryCount++ >= maxWriteRetries) {
+        writeRetryCount = 0;
+        Log::error("doWrite : Exhausted max write retries. Closing connection.");
+        ProcessExit::now(0);
+    }
+    Log::error(Log::StringFormat("doWrite - error - %s, Attempt %d", error.message().c_str(),
+                                 writeRetryCount));
+    doWrite(message, callback);
 }
 
 void Session::checkDeadline() {

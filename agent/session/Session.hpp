@@ -23,9 +23,10 @@ class Session : public std::enable_shared_from_this<Session> {
     using JavaScriptHeapInfoMetadata = SocketCommunication::JavaScriptHeapInfoMetadata;
     using ReadCallback = std::function<void(const std::string&, unsigned int)>;
     using WriteCallback = std::function<void()>;
-    // `stored` is false when some bytes could not be written to the file.
+    // `storedSize` is the size of the written file, from its open descriptor; -1 when some
+    // bytes could not be stored.
     using TraceCompletion =
-        std::function<void(const std::string& path, std::int64_t count, bool stored)>;
+        std::function<void(const std::string& path, std::int64_t count, std::int64_t storedSize)>;
     using HeapCompletion = std::function<void(const std::string& text, std::int64_t count)>;
     using ChunkLoopDone = std::function<void(ChunkAccumulator::Progress)>;
 
@@ -56,9 +57,11 @@ class Session : public std::enable_shared_from_this<Session> {
   private:
     void readAndDispatch();
     void writeThenReadAndDispatch(const std::string& message);
+    void completeWrite(const std::string& message, const WriteCallback& callback,
+                       const asio::error_code& error);
     void handleTraceMetadata(const std::string& lowered);
     void handleHeapMetadata(const std::string& lowered);
-    void checkTraceFile(const std::string& path, std::int64_t count, bool stored,
+    void checkTraceFile(const std::string& path, std::int64_t count, std::int64_t storedSize,
                         std::int64_t announcedSize);
     void finishHeapInfo(const std::string& text);
 

@@ -26,8 +26,9 @@ void Session::handleTraceMetadata(const std::string& lowered) {
     auto self = shared_from_this();
     doWrite("ack-profiler-trace-metadata", [self, metadata] {
         self->readCPUTraceFileData(
-            metadata, [self, metadata](const std::string& path, std::int64_t count, bool stored) {
-                self->checkTraceFile(path, count, stored, metadata->fileSize);
+            metadata,
+            [self, metadata](const std::string& path, std::int64_t count, std::int64_t storedSize) {
+                self->checkTraceFile(path, count, storedSize, metadata->fileSize);
             });
     });
 }
@@ -59,9 +60,9 @@ void Session::readCPUTraceFileData(const std::shared_ptr<const TraceFileMetadata
     // An overrun ends the loop too; the final check then fails on the count.
     readFileChunksAsync(accumulator, [sink, accumulator, path, completion = std::move(completion)](
                                          ChunkAccumulator::Progress) {
-        const bool stored = sink->finish();
+        sink->finish();
         if (completion) {
-            completion(path, accumulator->getReceived(), stored);
+            completion(path, accumulator->getReceived(), sink->getStoredSize());
         }
     });
 }
@@ -107,9 +108,11 @@ void Session::readFileChunksAsync(const std::shared_ptr<ChunkAccumulator>& accum
     });
 }
 
-void Session::checkTraceFile(const std::string& path, std::int64_t count, bool stored,
+// The size comes from the descriptor the bytes went through: opening the path again could
+// meet whatever has been put there meanwhile, and block on it.
+void Session::checkTraceFile(const std::string& path, std::int64_t count, std::int64_t storedSize,
                              std::int64_t announcedSize) {
-    const bool passed = stored && Helper::fileExists(path) && Helper::filesize(path) == count &&
+    const bool passed = storedSize >= 0 && Helper::fileExists(path) && storedSize == count &&
                         count == announcedSize;
     if (!passed) {
         Log::error("Error receiving and processing CPU trace file");

@@ -119,6 +119,29 @@ TEST(ControlConversation, BadInputWaitsForTheDeadlineWithoutCrashing) {
     }
 }
 
+// Every resend is a real send attempt: on a connection the application has reset, the four
+// attempts fail at once and the job ends with the retry error, not at the job deadline. The
+// agent is held still while the last message and the reset go out, so it reads the message
+// (still queued) and only then answers.
+TEST(ControlConversation, ResetConnectionExhaustsTheWriteRetries) {
+    const auto run = runJob(
+        {{"-C", "-S", "-V"},
+         {"send:hello", "expect:hello", "freeze", "send:handshake-success-ack", "reset", "thaw"}});
+    EXPECT_EQ(run.agent.exitStatus, 0);
+    EXPECT_EQ(run.agent.err,
+              "PramoService: doWrite - error - Connection reset by peer, Attempt 1\n"
+              "PramoService: doWrite - error - Broken pipe, Attempt 2\n"
+              "PramoService: doWrite - error - Broken pipe, Attempt 3\n"
+              "PramoService: doWrite : Exhausted max write retries. Closing connection.\n");
+    EXPECT_TRUE(
+        run.agent.out.ends_with("PramoService: handleMessage() - Handshake successful\n"
+                                "PramoService: Sending message\n"
+                                "PramoService: Sending message\n"
+                                "PramoService: Sending message\n"
+                                "PramoService: Sending message\n"))
+        << run.agent.out;
+}
+
 TEST(ControlConversation, OccupiedPortEndsTheJobBeforeAnySignal) {
     const PramoService::Utils::FileDescriptor blocker(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};

@@ -12,6 +12,9 @@
 //   second:TEXT        open a second connection, send TEXT, report any reply within 1.5 s
 //   drain              read until the agent closes; report what came
 //   close              close the connection
+//   reset              reset the connection (SO_LINGER 0, then close): the agent's next send fails
+//   freeze / thaw      stop / continue the agent (the sender of the signal), so what is sent
+//                      meanwhile reaches it all at once
 //   noconnect          (first step only) take the signal but never connect
 // Reports go to standard output as key=value lines.
 #include <arpa/inet.h>
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int port = info.si_value.sival_int;
+    const pid_t agentPid = info.si_pid;
     report("signal-code", info.si_code == SI_QUEUE ? "queue" : std::to_string(info.si_code));
     report("port", std::to_string(port));
     if (argc > 1 && std::string(argv[1]) == "noconnect") {
@@ -228,6 +232,13 @@ int main(int argc, char** argv) {
         } else if (verb == "drain") {
             report("drained", escape(receive(fd, 0, 30000)));
         } else if (verb == "close") {
+            ::close(fd);
+            fd = -1;
+        } else if (verb == "freeze" || verb == "thaw") {
+            ::kill(agentPid, verb == "freeze" ? SIGSTOP : SIGCONT);
+        } else if (verb == "reset") {
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             ::close(fd);
             fd = -1;
         } else {

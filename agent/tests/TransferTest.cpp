@@ -1,4 +1,5 @@
 // The data jobs end to end: trace file into /tmp and heap summary, with their failure tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "AgentHarness.hpp"
 #include "TestPattern.hpp"
+#include "runtime/FileDescriptor.hpp"
 
 using namespace PramoServiceTests;
 
@@ -155,16 +157,26 @@ TEST(TraceTransfer, PlantedSymlinkIsNotFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(trace.getPath()));
 }
 
+// A FIFO at the trace path fails the transfer with the usual lines, whether or not some
+// process holds its read end; no byte goes into it and nothing blocks.
 TEST(TraceTransfer, PlantedFifoFailsTheTransferInsteadOfBlocking) {
-    const TraceFile trace("fifo");
-    ASSERT_EQ(::mkfifo(trace.getPath().c_str(), 0600), 0);
-    const auto run =
-        runJob({{"-C", "-O"},
-                after(stopHandshake, {trace.announce(8), "expect:ack-profiler-trace-metadata",
-                                      "datasuffix:8:" + marker, "drain"})});
-    EXPECT_EQ(run.agent.exitStatus, 0);
-    EXPECT_EQ(run.agent.err, traceFailure(trace.getPath()));
-    EXPECT_EQ(run.reportValue("drained"), "");
+    for (const bool heldOpen : {false, true}) {
+        const TraceFile trace(heldOpen ? "fifo-read" : "fifo");
+        ASSERT_EQ(::mkfifo(trace.getPath().c_str(), 0600), 0);
+        const PramoService::Utils::FileDescriptor reader(
+            heldOpen ? ::open(trace.getPath().c_str(), O_RDONLY | O_NONBLOCK) : -1);
+        const auto run =
+            runJob({{"-C", "-O"},
+                    after(stopHandshake, {trace.announce(8), "expect:ack-profiler-trace-metadata",
+                                          "datasuffix:8:" + marker, "drain"})});
+        EXPECT_EQ(run.agent.exitStatus, 0) << heldOpen;
+        EXPECT_EQ(run.agent.err, traceFailure(trace.getPath())) << heldOpen;
+        EXPECT_EQ(run.reportValue("drained"), "") << heldOpen;
+        if (heldOpen) {
+            char byte = 0;
+            EXPECT_LE(::read(reader.get(), &byte, 1), 0);
+        }
+    }
 }
 
 TEST(TraceTransfer, CorruptedAnnouncementsEndTheJobWithoutAnAcknowledgement) {
