@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cli/Log.hpp"
+#include "runtime/PeerAdmission.hpp"
 #include "session/Session.hpp"
 
 namespace PramoService::SocketCommunication {
@@ -34,11 +35,24 @@ Server::~Server() {
 void Server::doAccept(const std::shared_ptr<InputOptions::InputParser>& inputParser) {
     deadlineAt_ = std::chrono::steady_clock::now() + jobDeadline;
     deadline_.expires_at(deadlineAt_);
+    acceptOne(inputParser);
+}
+
+// Takes connections until one comes from the target's own user, all under the one deadline
+// set by doAccept; that one becomes the session and no further connection is accepted.
+void Server::acceptOne(const std::shared_ptr<InputOptions::InputParser>& inputParser) {
     acceptor_.async_accept(socket_, [this, &inputParser](const asio::error_code& error) {
         const Log log(inputParser->isVerboseMode());
         if (error) {
             Log::error(Log::StringFormat("doAccept - Error accepting connection. error Message: %s",
                                          error.message().c_str()));
+            return;
+        }
+        if (const auto refusal = PeerAdmission::refusalFor(socket_, inputParser->getPID())) {
+            Log::error(*refusal);
+            asio::error_code ignored;
+            socket_.close(ignored);
+            acceptOne(inputParser);
             return;
         }
         log.info("Accepted connection from tarsel application");

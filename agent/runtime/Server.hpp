@@ -25,6 +25,7 @@ class Server {
     static constexpr std::chrono::seconds jobDeadline{5};
 
   private:
+    void acceptOne(const std::shared_ptr<InputOptions::InputParser>& inputParser);
     // Data still arriving keeps a long transfer alive: the deadline restarts at every chunk.
     // Only the time is noted here; the timer catches up when it fires, so a chunk costs no
     // timer cancellation and no extra handler.

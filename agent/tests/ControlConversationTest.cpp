@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include "AgentHarness.hpp"
 #include "runtime/FileDescriptor.hpp"
 
@@ -140,6 +142,29 @@ TEST(ControlConversation, ResetConnectionExhaustsTheWriteRetries) {
                                 "PramoService: Sending message\n"
                                 "PramoService: Sending message\n"))
         << run.agent.out;
+}
+
+// A process of another user that reaches the port first is turned away unanswered; the
+// listener goes on accepting and the target's own connection gets the job done.
+TEST(ControlConversation, PeerOfAnotherUserIsRefusedAndTheTargetServed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the intruding peer switches to user nobody";
+    }
+    const auto run = runJob(
+        {{"-C", "-S", "-V"},
+         after({"intruder:hello"},
+               after(handshake, {"expect:start-profiling", "send:profiling-started", "drain"}))});
+    EXPECT_EQ(run.agent.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(
+        run.agent.err,
+        std::regex("PramoService: doAccept - Refused connection from 127\\.0\\.0\\.1:[0-9]+ of "
+                   "user 65534; the target's user is " +
+                   std::to_string(::geteuid()) + "\n")))
+        << run.agent.err;
+    EXPECT_EQ(run.reportValue("intruder-reply"), "");
+    EXPECT_EQ(run.reportValue("intruder-closed"), "yes");
+    EXPECT_TRUE(run.agent.out.ends_with("PramoService: Profiling started\n")) << run.agent.out;
+    EXPECT_EQ(run.reportValue("done"), "yes") << run.app.out;
 }
 
 TEST(ControlConversation, OccupiedPortEndsTheJobBeforeAnySignal) {

@@ -16,11 +16,14 @@
 //   freeze / thaw      stop / continue the agent (the sender of the signal), so what is sent
 //                      meanwhile reaches it all at once
 //   noconnect          (first step only) take the signal but never connect
+//   intruder:TEXT      (first step only) before connecting, a child running as user nobody
+//                      connects, sends TEXT and reports what came back until the agent closed
 // Reports go to standard output as key=value lines.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +142,39 @@ std::vector<std::string> split(const std::string& text, char separator, std::siz
     return fields;
 }
 
+constexpr uid_t nobody = 65534;
+
+// Another user's process on the device racing the application to the agent's port.
+void runIntruder(int port, const std::string& text) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            report("intruder", "cannot become nobody");
+            std::_Exit(1);
+        }
+        const int fd = connectTo(port);
+        sendAll(fd, text);
+        std::string reply;
+        bool closed = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                closed = true;
+            } else {
+                reply.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        report("intruder-reply", escape(reply));
+        report("intruder-closed", closed ? "yes" : "no");
+        std::_Exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,10 +202,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    int firstStep = 1;
+    if (argc > 1 && std::string(argv[1]).starts_with("intruder:")) {
+        runIntruder(port, decode(std::string(argv[1]).substr(9)));
+        firstStep = 2;
+    }
     int fd = connectTo(port);
     std::size_t patternSent = 0;  // data steps continue one pattern across steps
     auto stopwatch = std::chrono::steady_clock::now();
-    for (int i = 1; i < argc; ++i) {
+    for (int i = firstStep; i < argc; ++i) {
         const std::string step = argv[i];
         const auto colon = step.find(':');
         const std::string verb = step.substr(0, colon);

@@ -1,0 +1,80 @@
+#include "runtime/TcpSocketTable.hpp"
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace PramoService::Utils {
+
+namespace {
+
+constexpr std::string_view timeWaitState = "06";
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (true) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) {
+            return fields;
+        }
+        const auto end = std::min(line.find_first_of(" \t", at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+}
+
+template <typename Number>
+bool parseWhole(std::string_view text, Number& value, int base) {
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, base);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// "0100007F:1F90": the kernel prints the address as the 32-bit word that holds it in network
+// order, read as a number of this machine (so 127.0.0.1 reads 0100007F on a little-endian
+// one); the port is a plain number.
+std::optional<TcpSocketTable::Endpoint> parseEndpoint(std::string_view text) {
+    const auto colon = text.find(':');
+    std::uint32_t word = 0;
+    std::uint16_t port = 0;
+    if (colon != 8 || !parseWhole(text.substr(0, colon), word, 16) ||
+        !parseWhole(text.substr(colon + 1), port, 16)) {
+        return std::nullopt;
+    }
+    TcpSocketTable::Endpoint endpoint{};
+    std::memcpy(endpoint.address.data(), &word, sizeof word);
+    endpoint.port = port;
+    return endpoint;
+}
+
+bool sameEndpoint(const TcpSocketTable::Endpoint& a, const TcpSocketTable::Endpoint& b) {
+    return a.address == b.address && a.port == b.port;
+}
+
+}  // namespace
+
+// Columns: slot, local address, remote address, state, queues, timer, retransmits, uid, ...
+// A socket in TIME_WAIT no longer belongs to anyone (the table shows uid 0 for it).
+std::optional<unsigned> TcpSocketTable::findOwner(std::string_view table, const Endpoint& local,
+                                                  const Endpoint& remote) {
+    std::size_t start = 0;
+    while (start < table.size()) {
+        const auto end = std::min(table.find('\n', start), table.size());
+        const auto fields = fieldsOf(table.substr(start, end - start));
+        start = end + 1;
+        if (fields.size() < 8 || fields[3] == timeWaitState) {
+            continue;
+        }
+        const auto lineLocal = parseEndpoint(fields[1]);
+        const auto lineRemote = parseEndpoint(fields[2]);
+        unsigned owner = 0;
+        if (lineLocal && lineRemote && sameEndpoint(*lineLocal, local) &&
+            sameEndpoint(*lineRemote, remote) && parseWhole(fields[7], owner, 10)) {
+            return owner;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace PramoService::Utils
