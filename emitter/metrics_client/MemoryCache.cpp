@@ -45,7 +45,7 @@ Result<void> MemoryCache::FlushCacheTask() {
         onPublishFailure(serialized.error());
         return serialized;
     }
-    if (auto published = metricPublisher->Publish(body); !published) {
+    if (auto published = metricPublisher->Publish(body.text()); !published) {
         onPublishFailure(published.error());
         return published;
     }

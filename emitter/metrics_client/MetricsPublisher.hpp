@@ -1,15 +1,16 @@
 #pragma once
 
-#include "ByteSource.hpp"
+#include <string_view>
+
 #include "Result.hpp"
 
 namespace tallymark {
 
-// Sends one batch, read from `body` until its end.
+// Sends one batch, serialized whole in memory beforehand.
 class MetricsPublisher {
   public:
     virtual ~MetricsPublisher() = default;
-    virtual Result<void> Publish(ByteSource& body) = 0;
+    virtual Result<void> Publish(std::string_view body) = 0;
 };
 
 }  // namespace tallymark

@@ -1,7 +1,6 @@
 #include "PondoPublisher.hpp"
 
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 #include "HttpStatusText.hpp"
@@ -12,20 +11,8 @@ namespace {
 
 // What the curl callbacks of one request see.
 struct Exchange {
-    ByteSource* body = nullptr;
-    std::optional<Error> bodyError;
     std::string statusLine;
 };
-
-std::size_t readBody(char* buffer, std::size_t size, std::size_t count, void* context) {
-    auto* exchange = static_cast<Exchange*>(context);
-    auto read = exchange->body->read(buffer, size * count);
-    if (!read) {
-        exchange->bodyError = read.error();
-        return CURL_READFUNC_ABORT;
-    }
-    return read.value();
-}
 
 std::size_t keepStatusLine(char* buffer, std::size_t size, std::size_t count, void* context) {
     auto* exchange = static_cast<Exchange*>(context);
@@ -49,8 +36,8 @@ const char* environmentValue(const char* name) {
 
 Result<CurlHeaderList> requestHeaders() {
     CurlHeaderList headers;
-    // The length is only known at the end of the stream, so the body is sent chunked;
-    // the empty "Expect:" stops curl from waiting for a 100-continue answer.
+    // The body goes out chunked, with no length announced in advance; the empty "Expect:"
+    // stops curl from waiting for a 100-continue answer.
     for (const char* header :
          {"Content-Type: application/json", "Transfer-Encoding: chunked", "Expect:"}) {
         if (auto appended = headers.append(header); !appended) {
@@ -65,15 +52,18 @@ Result<CurlHeaderList> requestHeaders() {
 PondoPublisher::PondoPublisher(std::string endpoint, std::chrono::milliseconds timeLimit)
     : PondoEndpoint(std::move(endpoint)), timeLimit_(timeLimit) {}
 
-Result<void> PondoPublisher::configure(void* exchange, const CurlHeaderList& headers) {
+Result<void> PondoPublisher::configure(std::string_view body, void* exchange,
+                                       const CurlHeaderList& headers) {
     const long timeLimitMs = timeLimit_.count();
     const Result<void> steps[] = {
         curl_.set(CURLOPT_URL, PondoEndpoint.c_str()),
         curl_.set(CURLOPT_POST, 1L),
         curl_.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)),
         curl_.set(CURLOPT_HTTPHEADER, headers.get()),
-        curl_.set(CURLOPT_READFUNCTION, &readBody),
-        curl_.set(CURLOPT_READDATA, exchange),
+        // Read in place from memory. With the chunked header set, curl frames the body as
+        // chunks, and a body below 64 KiB leaves in the same write as the headers.
+        curl_.set(CURLOPT_POSTFIELDS, body.data()),
+        curl_.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())),
         curl_.set(CURLOPT_HEADERFUNCTION, &keepStatusLine),
         curl_.set(CURLOPT_HEADERDATA, exchange),
         curl_.set(CURLOPT_WRITEFUNCTION, &discardResponseBody),
@@ -101,7 +91,7 @@ Result<void> PondoPublisher::configure(void* exchange, const CurlHeaderList& hea
     return {};
 }
 
-Result<void> PondoPublisher::Publish(ByteSource& body) {
+Result<void> PondoPublisher::Publish(std::string_view body) {
     std::lock_guard lock(mutex_);
     if (!curl_.valid()) {
         return Error("curl could not be initialised");
@@ -111,17 +101,15 @@ Result<void> PondoPublisher::Publish(ByteSource& body) {
         return headers.error();
     }
     Exchange exchange;
-    exchange.body = &body;
-    if (auto configured = configure(&exchange, headers.value()); !configured) {
+    if (auto configured = configure(body, &exchange, headers.value()); !configured) {
         return configured;
     }
     auto performed = curl_.perform();
-    // The header list dies with this call; the handle must not point at it afterwards.
+    // The header list and the body die with this call; the handle must not point at them.
     static_cast<void>(curl_.set(CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr)));
+    static_cast<void>(curl_.set(CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr)));
     if (!performed) {
-        const std::string& reason =
-            exchange.bodyError ? exchange.bodyError->message() : performed.error().message();
-        return Error("POST " + PondoEndpoint + ": " + reason);
+        return Error("POST " + PondoEndpoint + ": " + performed.error().message());
     }
     const long code = curl_.responseCode();
     if (code != 200) {

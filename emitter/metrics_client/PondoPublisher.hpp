@@ -3,14 +3,15 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "CurlEasy.hpp"
 #include "MetricsPublisher.hpp"
 
 namespace tallymark {
 
-// Posts a batch over HTTPS as a chunked request body streamed from `body`, with
-// certificate verification always on. One curl handle per publisher, kept for its life, so
+// Posts a batch held in memory over HTTPS as a chunked request body, with certificate
+// verification always on. One curl handle per publisher, kept for its life, so
 // consecutive posts reuse the connection. Trust is the system store, or the file and folder
 // named by SSL_CERT_FILE / SSL_CERT_DIR when set.
 class PondoPublisher : public MetricsPublisher {
@@ -22,13 +23,13 @@ class PondoPublisher : public MetricsPublisher {
                             std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
     // Success only for status 200; any other status gives "HTTP request failed: <code> <reason>".
-    Result<void> Publish(ByteSource& body) override;
+    Result<void> Publish(std::string_view body) override;
 
     const std::string& endpoint() const { return PondoEndpoint; }
 
   private:
     // `exchange` is what the curl callbacks of this request see.
-    Result<void> configure(void* exchange, const CurlHeaderList& headers);
+    Result<void> configure(std::string_view body, void* exchange, const CurlHeaderList& headers);
 
     std::string PondoEndpoint;
     std::chrono::milliseconds timeLimit_;

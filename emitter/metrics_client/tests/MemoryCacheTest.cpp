@@ -9,27 +9,15 @@
 namespace tallymark {
 namespace {
 
-// Reads each body to its end and answers with a chosen result.
+// Keeps each body and answers with a chosen result.
 class RecordingPublisher : public MetricsPublisher {
   public:
     explicit RecordingPublisher(std::vector<std::string>& bodies,
                                 std::optional<std::string> failure = std::nullopt)
         : bodies_(bodies), failure_(std::move(failure)) {}
 
-    Result<void> Publish(ByteSource& body) override {
-        std::string text;
-        char buffer[1024];
-        for (;;) {
-            auto read = body.read(buffer, sizeof buffer);
-            if (!read) {
-                return read.error();
-            }
-            if (read.value() == 0) {
-                break;
-            }
-            text.append(buffer, read.value());
-        }
-        bodies_.push_back(text);
+    Result<void> Publish(std::string_view body) override {
+        bodies_.emplace_back(body);
         if (failure_) {
             return Error(*failure_);
         }
@@ -39,12 +27,6 @@ class RecordingPublisher : public MetricsPublisher {
   private:
     std::vector<std::string>& bodies_;
     std::optional<std::string> failure_;
-};
-
-// Gives up at once without reading, as a publisher that cannot connect does.
-class UnreachablePublisher : public MetricsPublisher {
-  public:
-    Result<void> Publish(ByteSource&) override { return Error("connection refused"); }
 };
 
 Record sampleRecord(std::int64_t sequence, std::string text = "v") {
@@ -167,17 +149,6 @@ TEST(MemoryCache, FailedPublishEmptiesTheCacheAndTheNextBatchHoldsOnlyNewRecords
     EXPECT_FALSE(cache->Close().ok());
     ASSERT_EQ(bodies.size(), 2U);
     EXPECT_EQ(eventCount(bodies[1]), 1U);
-}
-
-TEST(MemoryCache, PublisherThatGivesUpWithoutReadingHandsTheRecordsOverOnce) {
-    CallbackLog log;
-    auto cache = cacheWith(std::make_unique<UnreachablePublisher>(), 0, log);
-    auto result = cache->Write(sampleRecord(1));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message(), "connection refused");
-    EXPECT_EQ(cache->heldRecordCount(), 0U);
-    ASSERT_EQ(log.failures.size(), 1U);
-    EXPECT_EQ(log.failures[0], std::make_pair(std::size_t{1}, std::string("connection refused")));
 }
 
 }  // namespace
