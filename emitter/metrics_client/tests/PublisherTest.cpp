@@ -164,6 +164,10 @@ TEST_F(PublisherTest, SizeLimitSendsABatchBeforeTheCountLimit) {
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(json::parse(requests[0]["body"].get<std::string>())["events"].size(), 10U);
+    // A body this large leaves apart from the headers, still chunked.
+    EXPECT_EQ(requests[0]["headers"]["transfer-encoding"], "chunked");
+    EXPECT_FALSE(requests[0]["headers"].contains("content-length"));
+    EXPECT_FALSE(requests[0]["headers"].contains("expect"));
 }
 
 TEST_F(PublisherTest, StatusOtherThan200IsAnErrorWithTheStatusText) {
