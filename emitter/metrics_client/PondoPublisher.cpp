@@ -61,8 +61,9 @@ Result<void> PondoPublisher::configure(std::string_view body, void* exchange,
         curl_.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)),
         curl_.set(CURLOPT_HTTPHEADER, headers.get()),
         // Read in place from memory. With the chunked header set, curl frames the body as
-        // chunks, and a body below 64 KiB leaves in the same write as the headers.
-        curl_.set(CURLOPT_POSTFIELDS, body.data()),
+        // chunks, and a body below 64 KiB leaves in the same write as the headers. A null
+        // pointer would make curl read standard input instead.
+        curl_.set(CURLOPT_POSTFIELDS, body.empty() ? "" : body.data()),
         curl_.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())),
         curl_.set(CURLOPT_HEADERFUNCTION, &keepStatusLine),
         curl_.set(CURLOPT_HEADERDATA, exchange),
