@@ -56,8 +56,9 @@ void Server::acceptOne(const std::shared_ptr<InputOptions::InputParser>& inputPa
             return;
         }
         log.info("Accepted connection from tarsel application");
-        auto session = std::make_shared<Session>(ioContext_, std::move(socket_), inputParser,
-                                                 [this] { extendDeadline(); });
+        auto session = std::make_shared<Session>(
+            ioContext_, std::move(socket_), inputParser,
+            [this](std::chrono::steady_clock::time_point arrival) { extendDeadline(arrival); });
         session->start();
     });
 }
@@ -73,6 +74,8 @@ void Server::checkDeadline() {
         "expired\n");
 }
 
-void Server::extendDeadline() { deadlineAt_ = std::chrono::steady_clock::now() + jobDeadline; }
+void Server::extendDeadline(std::chrono::steady_clock::time_point arrival) {
+    deadlineAt_ = arrival + jobDeadline;
+}
 
 }  // namespace PramoService::SocketCommunication

@@ -29,7 +29,7 @@ class Server {
     // Data still arriving keeps a long transfer alive: the deadline restarts at every chunk.
     // Only the time is noted here; the timer catches up when it fires, so a chunk costs no
     // timer cancellation and no extra handler.
-    void extendDeadline();
+    void extendDeadline(std::chrono::steady_clock::time_point arrival);
 
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::tcp::socket socket_;

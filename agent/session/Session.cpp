@@ -21,7 +21,7 @@ int writeRetryCount = 0;
 
 Session::Session(asio::io_context& ioContext, asio::ip::tcp::socket socket,
                  const std::shared_ptr<InputOptions::InputParser>& inputParser,
-                 std::function<void()> onDataChunk)
+                 ChunkObserver onDataChunk)
     : ioContext_(ioContext),
       socket_(std::move(socket)),
       deadline_(ioContext_),
@@ -39,11 +39,18 @@ void Session::start() {
     readAndDispatch();
 }
 
+// Moves the connection's deadline to 30 s from now and zero-fills the buffer, as every read
+// begins. The watch notices the later deadline when its current wait ends and waits again.
+Session::Clock::time_point Session::prepareRead() {
+    const auto now = Clock::now();
+    deadlineAt_ = now + readDeadline;
+    data_.fill('\0');
+    return now;
+}
+
 void Session::doRead(ReadCallback callback) {
     auto self = shared_from_this();
-    // The watch notices the later deadline when its current wait ends and waits again.
-    deadlineAt_ = std::chrono::steady_clock::now() + readDeadline;
-    data_.fill('\0');
+    prepareRead();
     socket_.async_read_some(
         asio::buffer(data_),
         [self, callback = std::move(callback)](const asio::error_code& error, std::size_t count) {

@@ -29,12 +29,14 @@ class Session : public std::enable_shared_from_this<Session> {
         std::function<void(const std::string& path, std::int64_t count, std::int64_t storedSize)>;
     using HeapCompletion = std::function<void(const std::string& text, std::int64_t count)>;
     using ChunkLoopDone = std::function<void(ChunkAccumulator::Progress)>;
-
-    // `onDataChunk` runs for every chunk of the data phase, so the job deadline can follow a
+    using Clock = std::chrono::steady_clock;
+    // Told the arrival time of every chunk of the data phase, so the job deadline can follow a
     // transfer that is still making progress.
+    using ChunkObserver = std::function<void(Clock::time_point)>;
+
     Session(asio::io_context& ioContext, asio::ip::tcp::socket socket,
             const std::shared_ptr<InputOptions::InputParser>& inputParser,
-            std::function<void()> onDataChunk);
+            ChunkObserver onDataChunk);
 
     void start();
     void doRead(ReadCallback callback);
@@ -47,12 +49,16 @@ class Session : public std::enable_shared_from_this<Session> {
     void readJavaScriptHeapInfoData(
         const std::shared_ptr<const JavaScriptHeapInfoMetadata>& metadata,
         HeapCompletion completion);
-    // The one chunk loop; the accumulator's sink decides where the bytes go.
+    // The one chunk loop; the accumulator's sink decides where the bytes go. `done` runs once,
+    // when the count reaches or passes the announced size.
     void readFileChunksAsync(const std::shared_ptr<ChunkAccumulator>& accumulator,
                              ChunkLoopDone done);
 
     static constexpr std::size_t readSize = 1024;
     static constexpr int maxWriteRetries = 3;
+    // Chunks read in one turn of the event loop while they are already there; then the loop
+    // gets its turn, so timers and deadlines are served during the longest transfer.
+    static constexpr int chunksPerTurn = 64;
 
   private:
     void readAndDispatch();
@@ -61,6 +67,10 @@ class Session : public std::enable_shared_from_this<Session> {
                        const asio::error_code& error);
     void handleTraceMetadata(const std::string& lowered);
     void handleHeapMetadata(const std::string& lowered);
+    Clock::time_point prepareRead();
+    void readChunks();
+    void waitForChunk();
+    bool takeChunk(const asio::error_code& error, std::size_t count, Clock::time_point arrival);
     void checkTraceFile(const std::string& path, std::int64_t count, std::int64_t storedSize,
                         std::int64_t announcedSize);
     void finishHeapInfo(const std::string& text);
@@ -74,7 +84,10 @@ class Session : public std::enable_shared_from_this<Session> {
     std::array<char, readSize> data_;
     std::shared_ptr<InputOptions::InputParser> inputParser_;
     Logger::Log log_;
-    std::function<void()> onDataChunk_;
+    ChunkObserver onDataChunk_;
+    // The data phase's state, set once when it begins: nothing is built or copied per chunk.
+    std::shared_ptr<ChunkAccumulator> chunkAccumulator_;
+    ChunkLoopDone chunkLoopDone_;
 };
 
 }  // namespace PramoService::SocketCommunication

@@ -89,23 +89,70 @@ void Session::readJavaScriptHeapInfoData(
 
 void Session::readFileChunksAsync(const std::shared_ptr<ChunkAccumulator>& accumulator,
                                   ChunkLoopDone done) {
-    auto self = shared_from_this();
-    doRead([self, accumulator, done = std::move(done)](const std::string& chunk, unsigned int) {
-        if (self->onDataChunk_) {
-            self->onDataChunk_();
+    chunkAccumulator_ = accumulator;
+    chunkLoopDone_ = std::move(done);
+    readChunks();
+}
+
+// Each chunk is one read of at most 1024 bytes into the zero-filled buffer, as doRead makes
+// it, but a chunk that is already there is taken at once, without a round through the event
+// loop (which would cost a poll of the socket per chunk). Only when none is there does the
+// loop wait, for the socket to become readable: the read that found nothing has begun the
+// wait (buffer zeroed, deadline moved), and the chunk is read when the wait ends.
+void Session::readChunks() {
+    for (int chunk = 0; chunk < chunksPerTurn; ++chunk) {
+        const auto started = prepareRead();
+        asio::error_code error;
+        const std::size_t count = socket_.read_some(asio::buffer(data_), error);
+        if (error == asio::error::would_block) {
+            waitForChunk();
+            return;
         }
-        const auto progress = accumulator->accept(chunk);
-        // Built only when it is printed: this runs for every 1024 bytes.
-        if (self->log_.isVerbose()) {
-            self->log_.info("Data received so far: " + std::to_string(accumulator->getReceived()) +
-                            " Total file size: " + std::to_string(accumulator->getExpectedSize()));
+        if (!takeChunk(error, count, started)) {
+            return;
         }
-        if (progress == ChunkAccumulator::Progress::needMore) {
-            self->readFileChunksAsync(accumulator, done);
-        } else {
-            done(progress);
-        }
-    });
+    }
+    // The budget of this turn is spent: continue after the other work of the event loop.
+    asio::post(ioContext_, [self = shared_from_this()] { self->readChunks(); });
+}
+
+void Session::waitForChunk() {
+    socket_.async_wait(asio::socket_base::wait_read,
+                       [self = shared_from_this()](const asio::error_code& error) {
+                           if (error) {
+                               self->takeChunk(error, 0, Clock::now());  // reports it
+                               return;
+                           }
+                           self->readChunks();
+                       });
+}
+
+// One iteration of the chunk loop; true when the next chunk is wanted.
+bool Session::takeChunk(const asio::error_code& error, std::size_t count,
+                        Clock::time_point arrival) {
+    if (error) {
+        Log::error(Log::StringFormat("doRead - error - %s", error.message().c_str()));
+        return false;
+    }
+    // Tested first: the line is too long for a string without a heap allocation.
+    if (log_.isVerbose()) {
+        log_.info("Received message");
+    }
+    if (onDataChunk_) {
+        onDataChunk_(arrival);
+    }
+    const auto progress = chunkAccumulator_->accept(std::string_view(data_.data(), count));
+    // Built only when it is printed: this runs for every 1024 bytes.
+    if (log_.isVerbose()) {
+        log_.info("Data received so far: " + std::to_string(chunkAccumulator_->getReceived()) +
+                  " Total file size: " + std::to_string(chunkAccumulator_->getExpectedSize()));
+    }
+    if (progress == ChunkAccumulator::Progress::needMore) {
+        return true;
+    }
+    const ChunkLoopDone done = std::move(chunkLoopDone_);
+    done(progress);
+    return false;
 }
 
 // The size comes from the descriptor the bytes went through: opening the path again could

@@ -6,6 +6,8 @@
 //   datasuffix:N:TEXT  send N pattern bytes followed by TEXT in one write
 //   throttle:N:C:MS    send N pattern bytes in writes of C bytes, MS milliseconds apart
 //   bulk:N             send N pattern bytes as fast as possible, in writes of 64 KiB
+//   prepare:N          build N pattern bytes for the next whole step (outside the stopwatch)
+//   whole              send the prepared bytes in one write (the kernel takes them as room allows)
 //   mark               start the stopwatch
 //   elapsed            report the microseconds since the last mark
 //   sleep:MS           pause
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
     }
     int fd = connectTo(port);
     std::size_t patternSent = 0;  // data steps continue one pattern across steps
+    std::string prepared;
     auto stopwatch = std::chrono::steady_clock::now();
     for (int i = firstStep; i < argc; ++i) {
         const std::string step = argv[i];
@@ -257,6 +260,12 @@ int main(int argc, char** argv) {
                 sendAll(fd, bytes.substr(0, std::min(block, total - offset)));
             }
             patternSent += total;
+        } else if (verb == "prepare") {
+            prepared = PramoServiceTests::patternBytes(static_cast<std::size_t>(std::stoull(rest)),
+                                                       patternSent);
+        } else if (verb == "whole") {
+            sendAll(fd, prepared);
+            patternSent += prepared.size();
         } else if (verb == "mark") {
             stopwatch = std::chrono::steady_clock::now();
         } else if (verb == "elapsed") {

@@ -66,6 +66,8 @@ TEST(TraceTransfer, SuccessfulTransfers) {
         {"exact data, no marker", 3000, {"data:3000"}},
         {"size 0, marker alone", 0, {"send:" + marker}},
         {"one byte", 1, {"datasuffix:1:" + marker}},
+        // Far more chunks than are taken in one turn of the event loop, all there at once.
+        {"300 KiB in one write", 307200, {"prepare:307200", "whole"}},
     };
     int index = 0;
     for (const auto& c : cases) {
