@@ -62,3 +62,12 @@ run_job "3. Fetch the JavaScript heap summary (printed as the result)" "-M -J" \
   "${handshake[@]}" expect:get-js-heapinfo \
   "send:js-heapinfo-metadata:js-heapinfo-size:${#summary}" expect:js-heapinfo-metadata-ack \
   "send:$summary$marker" expect:js-heapinfo-received
+
+if [ "$(id -u)" -eq 0 ]; then
+  run_job "4. A process of another user (nobody) reaches the port first: refused, then the application is served" \
+    "-C -S" intruder:hello "${handshake[@]}" expect:start-profiling send:profiling-started
+  echo "The intruder received: '$(grep '^intruder-reply=' "$work/app.out" | cut -d= -f2-)', closed by the agent: $(grep '^intruder-closed=' "$work/app.out" | cut -d= -f2-)"
+else
+  echo
+  echo "=== 4. (skipped: showing a refused peer of another user needs root)"
+fi
