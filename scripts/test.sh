@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native, 32-bit ARM under qemu-arm,
-# the metrics client under ThreadSanitizer, the fuzzers for a bounded time, and both packages.
+# Builds everything and runs every test: native with warnings as errors, again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit ARM under qemu-arm, the metrics client
+# under ThreadSanitizer, the fuzzers for a bounded time, and both packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,8 +12,11 @@ run_preset() {
   cmake --build --preset "$1"
 }
 
-run_preset default
-ctest --preset default
+run_preset ci
+ctest --preset ci
+
+run_preset asan
+ctest --preset asan
 
 run_preset arm
 ctest --preset arm
