@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "JsonText.hpp"
-#include "RecordGeneratorFactory.hpp"
 #include "RecordJsonWriter.hpp"
-#include "SessionDefaults.hpp"
+#include "host/SessionDefaults.hpp"
+#include "records/RecordGeneratorFactory.hpp"
 
 namespace {
 

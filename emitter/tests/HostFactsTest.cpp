@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "HostAccess.hpp"
-#include "HostFacts.hpp"
-#include "ProcessorBrand.hpp"
+#include "host/HostAccess.hpp"
+#include "host/HostFacts.hpp"
+#include "host/ProcessorBrand.hpp"
 
 namespace metrovane {
 namespace {

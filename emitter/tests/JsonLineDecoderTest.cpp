@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "InputFormats.hpp"
-#include "JsonLineDecoder.hpp"
+#include "input/InputFormats.hpp"
+#include "input/JsonLineDecoder.hpp"
 
 namespace metrovane {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JsonText.hpp"
-#include "Sha256.hpp"
+#include "crypto/Sha256.hpp"
 
 namespace metrovane::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "OpenSslHandles.hpp"
+#include "crypto/OpenSslHandles.hpp"
 
 namespace metrovane::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LineReader.hpp"
+#include "input/LineReader.hpp"
 
 namespace metrovane {
 namespace {

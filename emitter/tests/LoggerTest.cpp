@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Logger.hpp"
+#include "log/Logger.hpp"
 
 namespace metrovane {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "AppSession.hpp"
-#include "RecordGeneratorFactory.hpp"
+#include "records/RecordGeneratorFactory.hpp"
 
 namespace metrovane {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "InputFormats.hpp"
-#include "PayloadPopulation.hpp"
+#include "input/InputFormats.hpp"
+#include "records/PayloadPopulation.hpp"
 
 namespace metrovane {
 namespace {

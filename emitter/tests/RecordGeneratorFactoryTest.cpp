@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppSession.hpp"
-#include "RecordGeneratorFactory.hpp"
+#include "records/RecordGeneratorFactory.hpp"
 
 namespace metrovane {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "LauncherAuthentication.hpp"
 #include "LauncherSigner.hpp"
-#include "SignatureVerifier.hpp"
+#include "app/LauncherAuthentication.hpp"
+#include "crypto/SignatureVerifier.hpp"
 
 namespace metrovane {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "SignatureVerifier.hpp"
+#include "crypto/SignatureVerifier.hpp"
 
 namespace metrovane {
 namespace {

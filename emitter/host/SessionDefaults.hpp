@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "AppSession.hpp"
+#include "AppSessionBuilder.hpp"
+
+namespace metrovane {
+
+// Where InstantiateAppSession gets its builder; NewAppSessionBuilder unless replaced.
+std::function<tallymark::AppSessionBuilder()>& appSessionBuilderFactory();
+
+// The one session every record of the process shares, with its fixed device fields.
+std::shared_ptr<tallymark::AppSession> InstantiateAppSession();
+
+}  // namespace metrovane
