@@ -1,7 +1,7 @@
 #include "cli/Validation.hpp"
 
 #include "cli/Log.hpp"
-#include "runtime/Helper.hpp"
+#include "utils/Helper.hpp"
 
 namespace PramoService {
 

@@ -5,9 +5,9 @@
 
 #include "cli/Help.hpp"
 #include "cli/Version.hpp"
-#include "runtime/Helper.hpp"
 #include "runtime/ProfilerSignal.hpp"
 #include "runtime/Server.hpp"
+#include "utils/Helper.hpp"
 
 namespace PramoService {
 

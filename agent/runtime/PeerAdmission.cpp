@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "cli/Log.hpp"
-#include "runtime/FileDescriptor.hpp"
-#include "runtime/ProcessStatus.hpp"
-#include "runtime/TcpSocketTable.hpp"
+#include "utils/FileDescriptor.hpp"
+#include "utils/ProcessStatus.hpp"
+#include "utils/TcpSocketTable.hpp"
 
 namespace PramoService::SocketCommunication {
 

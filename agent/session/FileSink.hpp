@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/FileDescriptor.hpp"
 #include "session/DataSink.hpp"
+#include "utils/FileDescriptor.hpp"
 
 namespace PramoService::SocketCommunication {
 

@@ -1,12 +1,12 @@
 // The Session's data phase: the metadata step, the trace file and heap summary receptions and
 // the chunk loop they share.
 #include "cli/Log.hpp"
-#include "runtime/Helper.hpp"
 #include "session/FileSink.hpp"
 #include "session/MemorySink.hpp"
 #include "session/MetadataParser.hpp"
 #include "session/ProcessExit.hpp"
 #include "session/Session.hpp"
+#include "utils/Helper.hpp"
 
 namespace PramoService::SocketCommunication {
 

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "AgentHarness.hpp"
-#include "runtime/FileDescriptor.hpp"
+#include "utils/FileDescriptor.hpp"
 
 using namespace PramoServiceTests;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "AgentHarness.hpp"
-#include "runtime/FileDescriptor.hpp"
-#include "runtime/Helper.hpp"
+#include "utils/FileDescriptor.hpp"
+#include "utils/Helper.hpp"
 
 using PramoService::Utils::FileDescriptor;
 using PramoService::Utils::Helper;

@@ -6,8 +6,8 @@
 #include <bit>
 
 #include "runtime/PeerAdmission.hpp"
-#include "runtime/ProcessStatus.hpp"
-#include "runtime/TcpSocketTable.hpp"
+#include "utils/ProcessStatus.hpp"
+#include "utils/TcpSocketTable.hpp"
 
 using PramoService::SocketCommunication::PeerAdmission;
 using PramoService::Utils::ProcessStatus;

@@ -9,7 +9,7 @@
 
 #include "AgentHarness.hpp"
 #include "TestPattern.hpp"
-#include "runtime/FileDescriptor.hpp"
+#include "utils/FileDescriptor.hpp"
 
 using namespace PramoServiceTests;
 

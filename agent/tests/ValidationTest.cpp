@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "AgentHarness.hpp"
-#include "cli/Command.hpp"
 #include "cli/Validation.hpp"
-#include "runtime/Helper.hpp"
+#include "utils/Command.hpp"
+#include "utils/Helper.hpp"
 
 using PramoService::InputOptions::InputParser;
 using PramoService::Utils::Helper;

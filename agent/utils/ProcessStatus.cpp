@@ -1,4 +1,4 @@
-#include "runtime/ProcessStatus.hpp"
+#include "utils/ProcessStatus.hpp"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "cli/Command.hpp"
+#include "utils/Command.hpp"
 
 #include <sys/wait.h>
 

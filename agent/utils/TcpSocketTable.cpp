@@ -1,4 +1,4 @@
-#include "runtime/TcpSocketTable.hpp"
+#include "utils/TcpSocketTable.hpp"
 
 #include <charconv>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/Command.hpp"
-#include "runtime/Helper.hpp"
+#include "utils/Command.hpp"
+#include "utils/Helper.hpp"
 
 namespace PramoService::Utils {
 

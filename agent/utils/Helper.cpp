@@ -1,4 +1,4 @@
-#include "runtime/Helper.hpp"
+#include "utils/Helper.hpp"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "runtime/FileDescriptor.hpp"
+#include "utils/FileDescriptor.hpp"
 
 namespace PramoService::Utils {
 

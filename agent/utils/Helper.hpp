@@ -5,8 +5,8 @@
 
 namespace PramoService::Utils {
 
-// Static host queries: file checks and the free-port search (runtime/Helper.cpp) and the
-// target-process checks (cli/ProcessChecks.cpp).
+// Static host queries: file checks and the free-port search (Helper.cpp) and the
+// target-process checks (ProcessChecks.cpp).
 class Helper {
   public:
     static bool fileExists(const std::string& path);
