@@ -1,6 +1,6 @@
 #include "runtime/Driver.hpp"
 
-#include <asio.hpp>
+#include <asio/io_context.hpp>
 #include <cstdint>
 
 #include "cli/Help.hpp"

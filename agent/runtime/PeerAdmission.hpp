@@ -1,6 +1,6 @@
 #pragma once
 
-#include <asio.hpp>
+#include <asio/ip/tcp.hpp>
 #include <optional>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "runtime/ProfilerSignal.hpp"
 
+#include <asio/post.hpp>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>

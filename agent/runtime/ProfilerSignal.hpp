@@ -1,6 +1,6 @@
 #pragma once
 
-#include <asio.hpp>
+#include <asio/io_context.hpp>
 #include <cstdint>
 #include <memory>
 

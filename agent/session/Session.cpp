@@ -1,5 +1,8 @@
 #include "session/Session.hpp"
 
+#include <asio/buffer.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
 #include <chrono>
 #include <utility>
 

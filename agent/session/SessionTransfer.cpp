@@ -1,5 +1,8 @@
 // The Session's data phase: the metadata step, the trace file and heap summary receptions and
 // the chunk loop they share.
+#include <asio/buffer.hpp>
+#include <asio/post.hpp>
+
 #include "cli/Log.hpp"
 #include "session/FileSink.hpp"
 #include "session/MemorySink.hpp"
