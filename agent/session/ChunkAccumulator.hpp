@@ -21,7 +21,6 @@ class ChunkAccumulator {
     Progress accept(std::string_view chunk);
     std::int64_t getReceived() const { return received_; }
     std::int64_t getExpectedSize() const { return expectedSize_; }
-    DataSink& getSink() const { return *sink_; }
 
     static constexpr std::string_view endMarker = "profiler-trace-data-end";
 

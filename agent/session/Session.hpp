@@ -21,8 +21,6 @@ namespace PramoService::SocketCommunication {
 // pending read, write and deadline watch hold; every job ends by ending the process.
 class Session : public std::enable_shared_from_this<Session> {
   public:
-    using TraceFileMetadata = SocketCommunication::TraceFileMetadata;
-    using JavaScriptHeapInfoMetadata = SocketCommunication::JavaScriptHeapInfoMetadata;
     using ReadCallback = std::function<void(const std::string&, unsigned int)>;
     using WriteCallback = std::function<void()>;
     // `storedSize` is the size of the written file, from its open descriptor; -1 when some

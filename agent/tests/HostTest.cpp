@@ -19,15 +19,10 @@ namespace {
 TEST(Helper, FileQueries) {
     ScratchFolder folder;
     const std::string empty = folder.getPath() + "/empty";
-    const std::string filled = folder.getPath() + "/filled";
     writeFile(empty, "");
-    writeFile(filled, std::string(3000, 'x'));
     EXPECT_TRUE(Helper::fileExists(folder.getPath()));
     EXPECT_TRUE(Helper::fileExists(empty));
     EXPECT_FALSE(Helper::fileExists(folder.getPath() + "/missing"));
-    EXPECT_EQ(Helper::filesize(empty), 0);
-    EXPECT_EQ(Helper::filesize(filled), 3000);
-    EXPECT_EQ(Helper::filesize(folder.getPath() + "/missing"), -1);
 }
 
 TEST(Helper, ListeningPortCountsAsOccupied) {

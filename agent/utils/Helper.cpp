@@ -1,10 +1,10 @@
 #include "utils/Helper.hpp"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "utils/FileDescriptor.hpp"
@@ -14,16 +14,6 @@ namespace PramoService::Utils {
 bool Helper::fileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-// The position at the end of the opened file, as a stream opened at its end would report it.
-// O_NONBLOCK keeps a FIFO at the path from blocking the open; its position is -1.
-std::int64_t Helper::filesize(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isValid()) {
-        return -1;
-    }
-    return ::lseek(file.get(), 0, SEEK_END);
 }
 
 // A plain bind without address reuse: stricter than the listener's own bind.

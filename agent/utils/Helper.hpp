@@ -1,16 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace PramoService::Utils {
 
-// Static host queries: file checks and the free-port search (Helper.cpp) and the
+// Static host queries: the file check and the free-port search (Helper.cpp) and the
 // target-process checks (ProcessChecks.cpp).
 class Helper {
   public:
     static bool fileExists(const std::string& path);
-    static std::int64_t filesize(const std::string& path);
     static bool isPortOccupied(int port);
     static int getFreePort();
 
