@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Result.hpp"
+#include "tallymark/Result.hpp"
 
 namespace metrovane {
 

@@ -1,9 +1,9 @@
 #include "app/MetricsClientSetup.hpp"
 
-#include "Precondition.hpp"
 #include "app/TallymarkTelemetryClient.hpp"
 #include "host/HostAccess.hpp"
 #include "settings/BuildSettings.hpp"
+#include "tallymark/Precondition.hpp"
 
 namespace metrovane {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "TallymarkClientBuilder.hpp"
 #include "app/ITelemetryClient.hpp"
+#include "tallymark/TallymarkClientBuilder.hpp"
 
 namespace metrovane {
 

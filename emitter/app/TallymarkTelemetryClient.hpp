@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "TallymarkClient.hpp"
 #include "app/ITelemetryClient.hpp"
+#include "tallymark/TallymarkClient.hpp"
 
 namespace metrovane {
 

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "JsonText.hpp"
-#include "RecordJsonWriter.hpp"
 #include "host/SessionDefaults.hpp"
 #include "records/RecordGeneratorFactory.hpp"
+#include "tallymark/JsonText.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "host/SessionDefaults.hpp"
 
-#include "Precondition.hpp"
 #include "host/HostFacts.hpp"
+#include "tallymark/Precondition.hpp"
 
 namespace metrovane {
 

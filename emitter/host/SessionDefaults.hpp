@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "AppSession.hpp"
-#include "AppSessionBuilder.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/AppSessionBuilder.hpp"
 
 namespace metrovane {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "JsonText.hpp"
 #include "input/JsonNumber.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace metrovane {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "JsonText.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace metrovane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Payload.hpp"
-#include "Record.hpp"
+#include "tallymark/Payload.hpp"
+#include "tallymark/Record.hpp"
 
 namespace metrovane {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Record.hpp"
-#include "Result.hpp"
+#include "tallymark/Record.hpp"
+#include "tallymark/Result.hpp"
 
 namespace metrovane {
 

@@ -1,6 +1,6 @@
 #include "records/PayloadPopulation.hpp"
 
-#include "JsonText.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace metrovane {
 namespace {

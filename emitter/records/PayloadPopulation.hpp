@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "Payload.hpp"
 #include "input/MemberTable.hpp"
+#include "tallymark/Payload.hpp"
 
 namespace metrovane {
 

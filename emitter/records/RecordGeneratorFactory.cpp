@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "Precondition.hpp"
-#include "RecordBuilder.hpp"
-#include "UnixClock.hpp"
 #include "records/LegacyRecordGenerator.hpp"
 #include "records/TallymarkRecordBuilder.hpp"
 #include "records/VoskRecordGenerator.hpp"
+#include "tallymark/Precondition.hpp"
+#include "tallymark/RecordBuilder.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace metrovane {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "AppSession.hpp"
 #include "records/IRecordGenerator.hpp"
+#include "tallymark/AppSession.hpp"
 
 namespace metrovane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordBuilder.hpp"
 #include "records/IRecordBuilder.hpp"
+#include "tallymark/RecordBuilder.hpp"
 
 namespace metrovane {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "JsonText.hpp"
 #include "crypto/Sha256.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace metrovane::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "JsonText.hpp"
 #include "LauncherSigner.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace {
 

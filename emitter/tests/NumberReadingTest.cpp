@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "AppSession.hpp"
 #include "records/RecordGeneratorFactory.hpp"
+#include "tallymark/AppSession.hpp"
 
 namespace metrovane {
 namespace {

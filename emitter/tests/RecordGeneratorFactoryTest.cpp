@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AppSession.hpp"
 #include "records/RecordGeneratorFactory.hpp"
+#include "tallymark/AppSession.hpp"
 
 namespace metrovane {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "AppSessionBuilder.hpp"
 #include "CurlBaseline.hpp"
 #include "IngestStandinProcess.hpp"
-#include "RecordBuilder.hpp"
-#include "TallymarkClientBuilder.hpp"
 #include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
+#include "tallymark/AppSessionBuilder.hpp"
+#include "tallymark/RecordBuilder.hpp"
+#include "tallymark/TallymarkClientBuilder.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "JsonText.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace tallymark::json {
 namespace {

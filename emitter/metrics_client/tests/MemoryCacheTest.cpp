@@ -4,7 +4,7 @@
 
 #include "MemoryCache.hpp"
 #include "ModelSamples.hpp"
-#include "RecordJsonWriter.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
 
 namespace tallymark {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "AppSession.hpp"
 #include "ByteSink.hpp"
+#include "tallymark/AppSession.hpp"
 
 namespace tallymark::testing {
 

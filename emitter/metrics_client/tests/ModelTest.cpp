@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AppSessionBuilder.hpp"
 #include "ModelSamples.hpp"
-#include "RecordBuilder.hpp"
-#include "RecordJsonWriter.hpp"
-#include "UnixClock.hpp"
+#include "tallymark/AppSessionBuilder.hpp"
+#include "tallymark/RecordBuilder.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace tallymark {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ModelSamples.hpp"
 #include "PondoSerializer.hpp"
-#include "UnixClock.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace tallymark {
 namespace {

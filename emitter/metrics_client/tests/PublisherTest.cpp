@@ -11,10 +11,10 @@
 #include "MemoryCache.hpp"
 #include "ModelSamples.hpp"
 #include "PondoPublisher.hpp"
-#include "RecordBuilder.hpp"
-#include "TallymarkClientBuilder.hpp"
 #include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
+#include "tallymark/RecordBuilder.hpp"
+#include "tallymark/TallymarkClientBuilder.hpp"
 
 namespace tallymark {
 namespace {

@@ -1,9 +1,9 @@
-#include "RecordBuilder.hpp"
+#include "tallymark/RecordBuilder.hpp"
 
 #include <utility>
 
-#include "Precondition.hpp"
-#include "UnixClock.hpp"
+#include "tallymark/Precondition.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace tallymark {
 

@@ -5,8 +5,8 @@
 
 #include "ByteSink.hpp"
 #include "PondoPayload.hpp"
-#include "Record.hpp"
-#include "Result.hpp"
+#include "tallymark/Record.hpp"
+#include "tallymark/Result.hpp"
 
 namespace tallymark {
 

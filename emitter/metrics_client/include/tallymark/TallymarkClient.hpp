@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "CacheRecorder.hpp"
-#include "Record.hpp"
-#include "Result.hpp"
+#include "tallymark/CacheRecorder.hpp"
+#include "tallymark/Record.hpp"
+#include "tallymark/Result.hpp"
 
 namespace tallymark {
 

@@ -4,7 +4,7 @@
 
 #include "MemoryBody.hpp"
 #include "PondoPublisher.hpp"
-#include "RecordJsonWriter.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
 
 namespace tallymark {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Record.hpp"
-#include "Result.hpp"
+#include "tallymark/Record.hpp"
+#include "tallymark/Result.hpp"
 
 namespace tallymark {
 

@@ -1,4 +1,4 @@
-#include "JsonText.hpp"
+#include "tallymark/JsonText.hpp"
 
 #include <array>
 

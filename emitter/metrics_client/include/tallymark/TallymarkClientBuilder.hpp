@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CacheCallbacks.hpp"
-#include "Result.hpp"
-#include "TallymarkClient.hpp"
+#include "tallymark/CacheCallbacks.hpp"
+#include "tallymark/Result.hpp"
+#include "tallymark/TallymarkClient.hpp"
 
 namespace tallymark {
 

@@ -1,4 +1,4 @@
-#include "Precondition.hpp"
+#include "tallymark/Precondition.hpp"
 
 #include <cstdio>
 #include <cstdlib>

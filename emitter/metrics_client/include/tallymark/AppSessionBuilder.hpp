@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "AppSession.hpp"
-#include "Result.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/Result.hpp"
 
 namespace tallymark {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AppSession.hpp"
 #include "ReadingSession.hpp"
-#include "Record.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/Record.hpp"
 
 namespace tallymark {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "Error.hpp"
+#include "tallymark/Error.hpp"
 
 namespace tallymark {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "AppSession.hpp"
-#include "Payload.hpp"
-#include "Record.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/Payload.hpp"
+#include "tallymark/Record.hpp"
 
 namespace tallymark {
 

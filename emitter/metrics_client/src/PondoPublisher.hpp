@@ -25,8 +25,6 @@ class PondoPublisher : public MetricsPublisher {
     // Success only for status 200; any other status gives "HTTP request failed: <code> <reason>".
     Result<void> Publish(std::string_view body) override;
 
-    const std::string& endpoint() const { return PondoEndpoint; }
-
   private:
     // `exchange` is what the curl callbacks of this request see.
     Result<void> configure(std::string_view body, void* exchange, const CurlHeaderList& headers);

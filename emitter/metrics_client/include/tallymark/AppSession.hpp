@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "AppSessionPayload.hpp"
+#include "tallymark/AppSessionPayload.hpp"
 
 namespace tallymark {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "AppSession.hpp"
-#include "Payload.hpp"
-#include "Record.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/Payload.hpp"
+#include "tallymark/Record.hpp"
 
 namespace tallymark {
 

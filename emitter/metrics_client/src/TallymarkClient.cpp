@@ -1,4 +1,4 @@
-#include "TallymarkClient.hpp"
+#include "tallymark/TallymarkClient.hpp"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Result.hpp"
+#include "tallymark/Result.hpp"
 
 namespace tallymark {
 

@@ -1,4 +1,4 @@
-#include "TallymarkClientBuilder.hpp"
+#include "tallymark/TallymarkClientBuilder.hpp"
 
 #include "MemoryCache.hpp"
 

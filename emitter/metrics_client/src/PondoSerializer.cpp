@@ -1,8 +1,8 @@
 #include "PondoSerializer.hpp"
 
-#include "JsonText.hpp"
-#include "RecordJsonWriter.hpp"
-#include "UnixClock.hpp"
+#include "tallymark/JsonText.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace tallymark {
 namespace {

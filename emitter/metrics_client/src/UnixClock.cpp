@@ -1,4 +1,4 @@
-#include "UnixClock.hpp"
+#include "tallymark/UnixClock.hpp"
 
 #include <chrono>
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "Error.hpp"
-#include "Record.hpp"
+#include "tallymark/Error.hpp"
+#include "tallymark/Record.hpp"
 
 namespace tallymark {
 

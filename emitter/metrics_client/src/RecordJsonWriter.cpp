@@ -1,4 +1,4 @@
-#include "RecordJsonWriter.hpp"
+#include "tallymark/RecordJsonWriter.hpp"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "JsonText.hpp"
+#include "tallymark/JsonText.hpp"
 
 namespace tallymark {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CacheCallbacks.hpp"
-#include "CacheRecorder.hpp"
 #include "MetricsPublisher.hpp"
 #include "PondoSerializer.hpp"
+#include "tallymark/CacheCallbacks.hpp"
+#include "tallymark/CacheRecorder.hpp"
 
 namespace tallymark {
 

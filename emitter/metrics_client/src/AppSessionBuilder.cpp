@@ -1,6 +1,6 @@
-#include "AppSessionBuilder.hpp"
+#include "tallymark/AppSessionBuilder.hpp"
 
-#include "UnixClock.hpp"
+#include "tallymark/UnixClock.hpp"
 
 namespace tallymark {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "AppSession.hpp"
-#include "Payload.hpp"
+#include "tallymark/AppSession.hpp"
+#include "tallymark/Payload.hpp"
 
 namespace tallymark {
 
