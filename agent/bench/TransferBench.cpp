@@ -5,11 +5,14 @@
 // "profiler-trace-file-received", so each figure covers reading, storing and confirming. Two
 // senders: one that writes 64 KiB at a time, and one that hands the kernel everything in one
 // write, which keeps the receiver's socket full all the time.
+//
+// Usage: agent_transfer_bench [MiB]   (the transfer size, 64 unless given)
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,15 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "AgentHarness.hpp"
 #include "BaselineReceiver.hpp"
-#include "SpawnedProgram.hpp"
 
 using namespace PramoServiceBench;
+using PramoServiceTests::StandIn;
+using PramoServiceTests::StandInTools;
 
 namespace {
 
 constexpr std::int64_t mebibyte = 1024 * 1024;
 constexpr int rounds = 7;
+// Longer than any transfer here takes; a receiver still running then has hung.
+constexpr std::chrono::minutes receiverLimit{5};
 
 // How the stand-in sends the data: steps before the stopwatch starts, and the sending steps.
 struct Sender {
@@ -56,19 +63,46 @@ double median(std::vector<double> values) {
 
 struct Measurement {
     double seconds = 0;
-    ProgramOutcome receiver;  // PramoService's outcome; empty for the baseline
+    testkit::ChildResult receiver;  // PramoService's outcome; empty for the baseline
+    long sampledHighWaterKiB = 0;   // PramoService's last VmHWM read from /proc while it ran
 };
 
 double megabytesPerSecond(std::int64_t size, double seconds) {
     return static_cast<double>(size) / 1e6 / seconds;
 }
 
-double elapsedSeconds(const ProgramOutcome& app) {
-    const std::string micros = reportValue(app.out, "elapsed-us");
-    if (app.exitStatus != 0 || micros.empty()) {
+double elapsedSeconds(const testkit::ChildResult& app) {
+    const auto micros = PramoServiceTests::lastReport(app.out, "elapsed-us");
+    if (app.exitStatus != 0 || !micros) {
         throw std::runtime_error("the stand-in application failed:\n" + app.out);
     }
-    return std::stod(micros) / 1e6;
+    return std::stod(*micros) / 1e6;
+}
+
+long highWaterKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// Samples the child's VmHWM until it ends; the last sample is its high-water mark.
+long sampleHighWaterUntilExit(testkit::ChildProcess& child) {
+    const auto end = std::chrono::steady_clock::now() + receiverLimit;
+    long sampled = 0;
+    while (!child.waitForExit(std::chrono::milliseconds(5))) {
+        if (std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error("PramoService did not end");
+        }
+        if (const long sample = highWaterKiB(child.pid()); sample > 0) {
+            sampled = sample;
+        }
+    }
+    return sampled;
 }
 
 std::int64_t fileSize(const std::string& path) {
@@ -92,57 +126,27 @@ bool sameContent(const std::string& first, const std::string& second) {
     return a.eof() && b.eof();
 }
 
-// Stand-ins for the device's application lister and process table, first on PATH.
-class ToolFolder {
-  public:
-    ToolFolder() {
-        std::string pattern = "/tmp/pramo-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ToolFolder(const ToolFolder&) = delete;
-    ToolFolder& operator=(const ToolFolder&) = delete;
-    ~ToolFolder() { std::filesystem::remove_all(path_); }
-
-    std::string pathShowing(pid_t pid) const {
-        writeScript("quilm", "echo \"com.example.bench " + std::to_string(pid) + " running\"");
-        writeScript("ps", "echo \"UID PID PPID C STIME TTY TIME CMD\"");
-        const char* path = std::getenv("PATH");
-        return path_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    }
-
-  private:
-    void writeScript(const std::string& name, const std::string& body) const {
-        const std::string file = path_ + "/" + name;
-        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-    }
-
-    std::string path_;
-};
-
-Measurement runAgent(std::int64_t size, const std::string& fileName, const ToolFolder& tools,
-                     const Sender& sender) {
+Measurement runAgent(std::int64_t size, const std::string& fileName, const Sender& sender) {
     const std::string bytes = std::to_string(size);
     std::vector<std::string> steps{
-        STANDIN_EXE,
         "send:hello",
         "expect:hello",
         "send:handshake-success-ack",
         "expect:stop-profiling",
         "send:profiling-stopped",
-        "sleep:20",
+        "settle",
         "send:profiler-trace-metadata:trace-filename:" + fileName + "#trace-filesize:" + bytes,
         "expect:ack-profiler-trace-metadata"};
     steps = concat(concat(concat(steps, sender.prepare(size)), {"mark"}), sender.send(size));
     steps = concat(steps, {"expect:profiler-trace-file-received", "elapsed"});
-    SpawnedProgram app(steps);
-    const pid_t pid = std::stoi(app.waitForLine("ready="));
-    SpawnedProgram agent({PRAMOSERVICE_EXE, "-P", std::to_string(pid), "-C", "-O", "-D"},
-                         tools.pathShowing(pid));
+    StandIn app(steps);
+    const StandInTools tools(PramoServiceTests::listingsShowing(app.pid()));
+    testkit::ChildProcess agent(
+        {.arguments = {PRAMOSERVICE_EXE, "-P", std::to_string(app.pid()), "-C", "-O", "-D"},
+         .environment = {{"PATH", tools.searchPath()}},
+         .inheritError = true});
     Measurement measurement;
+    measurement.sampledHighWaterKiB = sampleHighWaterUntilExit(agent);
     measurement.receiver = agent.finish();
     const std::string expected =
         "PramoService: Profiling stopped\nPramoService: Profile trace dumped to : /tmp/" +
@@ -158,13 +162,12 @@ Measurement runAgent(std::int64_t size, const std::string& fileName, const ToolF
 
 Measurement runBaseline(std::int64_t size, const std::string& path, const Sender& sender) {
     BaselineReceiver receiver;
-    std::vector<std::string> steps{STANDIN_EXE};
-    steps = concat(concat(concat(steps, sender.prepare(size)), {"mark"}), sender.send(size));
-    SpawnedProgram app(concat(steps, {"expect:profiler-trace-file-received", "elapsed"}));
-    const pid_t pid = std::stoi(app.waitForLine("ready="));
+    std::vector<std::string> steps =
+        concat(concat(sender.prepare(size), {"mark"}), sender.send(size));
+    StandIn app(concat(steps, {"expect:profiler-trace-file-received", "elapsed"}));
     sigval port{};
     port.sival_int = receiver.getPort();
-    if (::sigqueue(pid, SIGUSR1, port) != 0) {
+    if (::sigqueue(app.pid(), SIGUSR1, port) != 0) {
         throw std::runtime_error("sigqueue to the stand-in failed");
     }
     if (receiver.receive(size, path) != size) {
@@ -175,17 +178,27 @@ Measurement runBaseline(std::int64_t size, const std::string& path, const Sender
     return measurement;
 }
 
+// 1 MiB, a quarter of the transfer and the whole, each once: 1, 16 and 64 by default.
+std::vector<std::int64_t> memorySizes(std::int64_t mebibytes) {
+    std::vector<std::int64_t> sizes{1, mebibytes / 4, mebibytes};
+    std::erase_if(sizes, [](std::int64_t size) { return size < 1; });
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        const ToolFolder tools;
+        const std::int64_t size = (argc > 1 ? std::stoll(argv[1]) : 64) * mebibyte;
+        if (size <= 0) {
+            throw std::invalid_argument("the size is a number of MiB above 0");
+        }
         const std::string tag = std::to_string(::getpid());
         const std::string agentName = "pramo-bench-" + tag + ".cpuprofile";
         const std::string agentPath = "/tmp/" + agentName;
         const std::string baselinePath = "/tmp/pramo-bench-baseline-" + tag + ".cpuprofile";
 
-        const std::int64_t size = 64 * mebibyte;
         std::printf(
             "Trace transfer of %lld bytes over loopback, %d paired rounds per sender, the two "
             "receivers taking turns at going first:\n",
@@ -204,9 +217,9 @@ int main() {
                 Measurement agent;
                 if (round % 2 == 1) {
                     baseline = runBaseline(size, baselinePath, sender);
-                    agent = runAgent(size, agentName, tools, sender);
+                    agent = runAgent(size, agentName, sender);
                 } else {
-                    agent = runAgent(size, agentName, tools, sender);
+                    agent = runAgent(size, agentName, sender);
                     baseline = runBaseline(size, baselinePath, sender);
                 }
                 if (!sameContent(agentPath, baselinePath)) {
@@ -239,11 +252,11 @@ int main() {
 
         std::printf("Peak resident memory of PramoService during the transfer:\n");
         for (const Sender& sender : senders) {
-            for (const std::int64_t mebibytes : {1, 16, 64}) {
-                const Measurement run = runAgent(mebibytes * mebibyte, agentName, tools, sender);
+            for (const std::int64_t mebibytes : memorySizes(size / mebibyte)) {
+                const Measurement run = runAgent(mebibytes * mebibyte, agentName, sender);
                 std::printf("  %2lld MiB, sender writing %-27s VmHWM %ld KiB, ru_maxrss %ld KiB\n",
-                            static_cast<long long>(mebibytes), sender.name,
-                            run.receiver.sampledHighWaterKiB, run.receiver.peakResidentKiB);
+                            static_cast<long long>(mebibytes), sender.name, run.sampledHighWaterKiB,
+                            run.receiver.peakResidentKiB);
             }
         }
         std::filesystem::remove(agentPath);

@@ -1,42 +1,36 @@
 #include "AgentHarness.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace PramoServiceTests {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = "/tmp/pramo-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
+
+// Bounds the wait for the stand-in's first line; under an emulator a start takes a while.
+constexpr std::chrono::seconds standInStart{30};
+
 void writeScript(const std::string& path, const std::string& output) {
     writeFile(path, "#!/bin/sh\ncat <<'LISTING'\n" + output + "LISTING\n");
     ::chmod(path.c_str(), 0755);
 }
+
 }  // namespace
 
-void writeStandInTools(const std::string& folder, const ProcessListings& listings) {
-    writeScript(folder + "/quilm", listings.quilm);
-    writeScript(folder + "/ps", listings.ps);
-}
-
-std::string pathWith(const std::string& folder) {
-    const char* path = std::getenv("PATH");
-    return folder + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+std::vector<std::string> targetCommand(std::vector<std::string> arguments) {
+    std::vector<std::string> command;
+    if (const char* emulator = std::getenv("PRAMO_TEST_EMULATOR")) {
+        std::istringstream words(emulator);
+        std::string word;
+        while (words >> word) command.push_back(word);
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
 }
 
 ProcessListings listingsShowing(int pid) {
@@ -49,6 +43,55 @@ ProcessListings listingsShowing(int pid) {
     return listings;
 }
 
+void StandInTools::show(const ProcessListings& listings) const {
+    writeScript(folder() + "/quilm", listings.quilm);
+    writeScript(folder() + "/ps", listings.ps);
+}
+
+std::string StandInTools::searchPath() const {
+    const char* path = std::getenv("PATH");
+    return folder() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+StandIn::StandIn(const std::vector<std::string>& steps,
+                 const std::map<std::string, std::string>& environment)
+    : process_({.arguments = targetCommand([&] {
+                    std::vector<std::string> command{STANDIN_EXE};
+                    command.insert(command.end(), steps.begin(), steps.end());
+                    return command;
+                }()),
+                .environment = environment}) {
+    if (!process_.waitForLine("ready=", standInStart)) {
+        throw std::runtime_error("the stand-in application did not start: " +
+                                 process_.errorOutput());
+    }
+}
+
+std::optional<std::string> lastReport(const std::string& output, const std::string& key) {
+    std::istringstream lines(output);
+    std::string line;
+    std::optional<std::string> value;
+    while (std::getline(lines, line)) {
+        if (line.starts_with(key + "=")) value = line.substr(key.size() + 1);
+    }
+    return value;
+}
+
+JobRun runJob(const JobOptions& options) {
+    StandIn app(options.steps, options.appEnvironment);
+    JobRun run;
+    run.appPid = app.pid();
+    const StandInTools tools(listingsShowing(run.appPid));
+    std::vector<std::string> agentCommand{PRAMOSERVICE_EXE, "-P", std::to_string(run.appPid)};
+    agentCommand.insert(agentCommand.end(), options.agentArguments.begin(),
+                        options.agentArguments.end());
+    testkit::ChildProcess agent(
+        {.arguments = targetCommand(agentCommand), .environment = {{"PATH", tools.searchPath()}}});
+    run.agent = agent.finish();
+    run.app = app.finish();
+    return run;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
@@ -59,40 +102,6 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string JobRun::reportValue(const std::string& key) const {
-    std::istringstream lines(app.out);
-    std::string line;
-    std::string value;
-    bool found = false;
-    while (std::getline(lines, line)) {
-        if (line.starts_with(key + "=")) {
-            value = line.substr(key.size() + 1);
-            found = true;
-        }
-    }
-    return found ? value : "<none>";
-}
-
-JobRun runJob(const JobOptions& options) {
-    std::vector<std::string> appArguments{STANDIN_EXE};
-    appArguments.insert(appArguments.end(), options.steps.begin(), options.steps.end());
-    ChildProcess app(appArguments, options.appEnvironment);
-    if (!app.waitForOutput("ready=", std::chrono::seconds(30))) {
-        throw std::runtime_error("the stand-in application did not start");
-    }
-    JobRun run;
-    run.appPid = app.getPid();
-    ScratchFolder tools;
-    writeStandInTools(tools.getPath(), listingsShowing(run.appPid));
-    std::vector<std::string> agentArguments{PRAMOSERVICE_EXE, "-P", std::to_string(run.appPid)};
-    agentArguments.insert(agentArguments.end(), options.agentArguments.begin(),
-                          options.agentArguments.end());
-    ChildProcess agent(agentArguments, {{"PATH", pathWith(tools.getPath())}});
-    run.agent = agent.finish();
-    run.app = app.finish();
-    return run;
 }
 
 }  // namespace PramoServiceTests

@@ -9,11 +9,11 @@ namespace {
 
 ChildResult runAgent(const std::vector<std::string>& arguments,
                      const ProcessListings& listings = {}) {
-    ScratchFolder tools;
-    writeStandInTools(tools.getPath(), listings);
+    const StandInTools tools(listings);
     std::vector<std::string> command{PRAMOSERVICE_EXE};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess agent(command, {{"PATH", pathWith(tools.getPath())}});
+    testkit::ChildProcess agent(
+        {.arguments = targetCommand(command), .environment = {{"PATH", tools.searchPath()}}});
     return agent.finish();
 }
 

@@ -188,10 +188,10 @@ TEST(ControlConversation, TargetGoneGivesTheSignalFailure) {
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
-    ScratchFolder tools;
-    writeStandInTools(tools.getPath(), listingsShowing(gone));
-    ChildProcess agent({PRAMOSERVICE_EXE, "-P", std::to_string(gone), "-C", "-S"},
-                       {{"PATH", pathWith(tools.getPath())}});
+    const StandInTools tools(listingsShowing(gone));
+    testkit::ChildProcess agent(
+        {.arguments = targetCommand({PRAMOSERVICE_EXE, "-P", std::to_string(gone), "-C", "-S"}),
+         .environment = {{"PATH", tools.searchPath()}}});
     const auto result = agent.finish();
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err,

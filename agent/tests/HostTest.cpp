@@ -17,12 +17,12 @@ using namespace PramoServiceTests;
 namespace {
 
 TEST(Helper, FileQueries) {
-    ScratchFolder folder;
-    const std::string empty = folder.getPath() + "/empty";
+    const testkit::TemporaryFolder folder("pramo-test");
+    const std::string empty = folder / "empty";
     writeFile(empty, "");
-    EXPECT_TRUE(Helper::fileExists(folder.getPath()));
+    EXPECT_TRUE(Helper::fileExists(folder.path()));
     EXPECT_TRUE(Helper::fileExists(empty));
-    EXPECT_FALSE(Helper::fileExists(folder.getPath() + "/missing"));
+    EXPECT_FALSE(Helper::fileExists(folder / "missing"));
 }
 
 TEST(Helper, ListeningPortCountsAsOccupied) {

@@ -1,7 +1,14 @@
 // A stand-in target application. It blocks SIGUSR1, says "ready", waits for the queued signal,
-// connects to 127.0.0.1 on the port the signal carries and plays the steps given as arguments:
+// connects to 127.0.0.1 on the port the signal carries and plays the steps given as arguments.
+// Opening steps, first and before the connection (see `openings`):
+//   noconnect          take the signal but never connect
+//   intruder:TEXT      a child running as user nobody connects first, sends TEXT and reports
+//                      what came back until the agent closed
+//   ipv6               connect through a dual-stack IPv6 socket, to ::ffff:127.0.0.1
+// Steps on the connection (see `steps`):
 //   send:TEXT          send TEXT (escapes \n \r \0 \\ \xHH) in one write
 //   expect:TEXT        read exactly that many bytes and compare
+//   settle             wait until the agent has read every byte sent so far
 //   data:N             send N pattern bytes in writes of 1024
 //   datasuffix:N:TEXT  send N pattern bytes followed by TEXT in one write
 //   throttle:N:C:MS    send N pattern bytes in writes of C bytes, MS milliseconds apart
@@ -17,13 +24,11 @@
 //   reset              reset the connection (SO_LINGER 0, then close): the agent's next send fails
 //   freeze / thaw      stop / continue the agent (the sender of the signal), so what is sent
 //                      meanwhile reaches it all at once
-//   noconnect          (first step only) take the signal but never connect
-//   intruder:TEXT      (first step only) before connecting, a child running as user nobody
-//                      connects, sends TEXT and reports what came back until the agent closed
 // Reports go to standard output as key=value lines.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,13 +38,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "TestPattern.hpp"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using PramoServiceTests::patternBytes;
 
 std::string decode(const std::string& text) {
     std::string bytes;
@@ -85,13 +96,25 @@ void report(const std::string& key, const std::string& value) {
     std::fflush(stdout);
 }
 
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+int connectTo(int port, bool ipv6 = false) {
+    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    int result = -1;
+    if (fd >= 0 && ipv6) {
+        const int v6only = 0;  // reaches IPv4 addresses as v4-mapped ones
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } else if (fd >= 0) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    if (result != 0) {
         report("connect", "failed");
         std::exit(4);
     }
@@ -114,10 +137,9 @@ bool sendAll(int fd, const std::string& bytes) {
 // Reads up to `wanted` bytes (0: until end of stream) within timeoutMs.
 std::string receive(int fd, std::size_t wanted, int timeoutMs) {
     std::string bytes;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (wanted == 0 || bytes.size() < wanted) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0) break;
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
@@ -158,8 +180,8 @@ void runIntruder(int port, const std::string& text) {
         sendAll(fd, text);
         std::string reply;
         bool closed = false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!closed && std::chrono::steady_clock::now() < end) {
+        const auto end = Clock::now() + std::chrono::seconds(3);
+        while (!closed && Clock::now() < end) {
             pollfd waiting{fd, POLLIN, 0};
             if (::poll(&waiting, 1, 100) <= 0) continue;
             char buffer[256];
@@ -175,6 +197,258 @@ void runIntruder(int port, const std::string& text) {
         std::_Exit(0);
     }
     ::waitpid(child, nullptr, 0);
+}
+
+// An IPv4 endpoint as the kernel's TCP table prints it: the address as the 32-bit word that
+// holds it in network order, read as a number of this machine, and the port, both in hex.
+// A v4-mapped IPv6 endpoint is printed as its IPv4 address.
+std::string tableEndpoint(const sockaddr_storage& endpoint) {
+    std::uint32_t word = 0;
+    std::uint16_t port = 0;
+    if (endpoint.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(endpoint);
+        std::memcpy(&word, v6.sin6_addr.s6_addr + 12, sizeof word);
+        port = ntohs(v6.sin6_port);
+    } else {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(endpoint);
+        std::memcpy(&word, &v4.sin_addr, sizeof word);
+        port = ntohs(v4.sin_port);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X:%04X", word, port);
+    return text;
+}
+
+// The bytes the agent has not yet read from its end of the connection: the receive queue of
+// the socket whose local endpoint is the agent's and whose remote one is ours; empty when the
+// table has no such line.
+std::optional<unsigned long> agentReceiveQueue(int fd) {
+    sockaddr_storage ours{};
+    sockaddr_storage agents{};
+    socklen_t length = sizeof ours;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&ours), &length);
+    length = sizeof agents;
+    ::getpeername(fd, reinterpret_cast<sockaddr*>(&agents), &length);
+    const std::string wanted = " " + tableEndpoint(agents) + " " + tableEndpoint(ours) + " ";
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (table == nullptr) return std::nullopt;
+    std::optional<unsigned long> queue;
+    char line[512];
+    while (!queue && std::fgets(line, sizeof line, table) != nullptr) {
+        // "  sl: local remote st tx_queue:rx_queue ..."
+        const char* at = std::strstr(line, wanted.c_str());
+        if (at == nullptr) continue;
+        const char* colon = std::strchr(at + wanted.size(), ':');
+        if (colon != nullptr) queue = std::strtoul(colon + 1, nullptr, 16);
+    }
+    std::fclose(table);
+    return queue;
+}
+
+// What the steps share.
+struct Conversation {
+    int port = 0;
+    pid_t agentPid = 0;
+    bool ipv6 = false;
+    int fd = -1;
+    std::size_t patternSent = 0;  // data steps continue one pattern across steps
+    std::string prepared;
+    Clock::time_point stopwatch = Clock::now();
+
+    void sendPattern(std::size_t count, const std::string& suffix = "") {
+        sendAll(fd, patternBytes(count, patternSent) + suffix);
+        patternSent += count;
+    }
+};
+
+// Empty to go on with the next step; otherwise the stand-in ends with that exit status.
+using Outcome = std::optional<int>;
+constexpr Outcome next = std::nullopt;
+using Action = Outcome (*)(Conversation&, const std::string& argument);
+struct Verb {
+    std::string_view name;
+    Action action;
+};
+
+// Waits until the agent has read every byte sent so far: first the agent's kernel has them
+// all (nothing here is left unacknowledged), then the agent's socket has nothing left to read.
+// What is sent next therefore starts a read of its own, however the two are timed.
+Outcome settle(Conversation& conversation, const std::string&) {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    auto waitFor = [&](auto done) {
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    const bool settled =
+        waitFor([&] {
+            int unacknowledged = 0;
+            return ::ioctl(conversation.fd, TIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+        }) &&
+        waitFor([&] { return agentReceiveQueue(conversation.fd) == 0UL; });
+    if (!settled) {
+        report("settle", "timeout");
+        return 6;
+    }
+    return next;
+}
+
+const Verb openings[] = {
+    {"noconnect",
+     [](Conversation&, const std::string&) -> Outcome {
+         std::this_thread::sleep_for(std::chrono::seconds(8));
+         return 0;
+     }},
+    {"intruder",
+     [](Conversation& conversation, const std::string& text) -> Outcome {
+         runIntruder(conversation.port, decode(text));
+         return next;
+     }},
+    {"ipv6",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         conversation.ipv6 = true;
+         return next;
+     }},
+};
+
+const Verb steps[] = {
+    {"send",
+     [](Conversation& conversation, const std::string& text) -> Outcome {
+         sendAll(conversation.fd, decode(text));
+         return next;
+     }},
+    {"expect",
+     [](Conversation& conversation, const std::string& text) -> Outcome {
+         const std::string wanted = decode(text);
+         const std::string got = receive(conversation.fd, wanted.size(), 20000);
+         if (got != wanted) {
+             report("mismatch", "expected " + escape(wanted) + " got " + escape(got));
+             return 3;
+         }
+         report("got", escape(got));
+         return next;
+     }},
+    {"settle", settle},
+    {"data",
+     [](Conversation& conversation, const std::string& size) -> Outcome {
+         const auto total = static_cast<std::size_t>(std::stoull(size));
+         for (std::size_t offset = 0; offset < total; offset += 1024) {
+             conversation.sendPattern(std::min<std::size_t>(1024, total - offset));
+         }
+         return next;
+     }},
+    {"datasuffix",
+     [](Conversation& conversation, const std::string& argument) -> Outcome {
+         const auto fields = split(argument, ':', 2);
+         conversation.sendPattern(std::stoul(fields[0]), decode(fields[1]));
+         return next;
+     }},
+    {"throttle",
+     [](Conversation& conversation, const std::string& argument) -> Outcome {
+         const auto fields = split(argument, ':', 3);
+         const auto total = std::stoul(fields[0]);
+         const auto chunk = std::stoul(fields[1]);
+         for (std::size_t offset = 0; offset < total; offset += chunk) {
+             if (offset > 0)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(fields[2])));
+             conversation.sendPattern(std::min(chunk, total - offset));
+         }
+         return next;
+     }},
+    {"bulk",
+     [](Conversation& conversation, const std::string& size) -> Outcome {
+         // The pattern repeats every 256 bytes, so one block serves every write.
+         constexpr std::size_t block = 64 * 1024;
+         const std::string bytes = patternBytes(block, conversation.patternSent);
+         const auto total = static_cast<std::size_t>(std::stoull(size));
+         for (std::size_t offset = 0; offset < total; offset += block) {
+             sendAll(conversation.fd, bytes.substr(0, std::min(block, total - offset)));
+         }
+         conversation.patternSent += total;
+         return next;
+     }},
+    {"prepare",
+     [](Conversation& conversation, const std::string& size) -> Outcome {
+         conversation.prepared =
+             patternBytes(static_cast<std::size_t>(std::stoull(size)), conversation.patternSent);
+         return next;
+     }},
+    {"whole",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         sendAll(conversation.fd, conversation.prepared);
+         conversation.patternSent += conversation.prepared.size();
+         return next;
+     }},
+    {"mark",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         conversation.stopwatch = Clock::now();
+         return next;
+     }},
+    {"elapsed",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+             Clock::now() - conversation.stopwatch);
+         report("elapsed-us", std::to_string(micros.count()));
+         return next;
+     }},
+    {"sleep",
+     [](Conversation&, const std::string& milliseconds) -> Outcome {
+         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(milliseconds)));
+         return next;
+     }},
+    {"second",
+     [](Conversation& conversation, const std::string& text) -> Outcome {
+         const int other = connectTo(conversation.port);
+         sendAll(other, decode(text));
+         report("second-reply", escape(receive(other, 0, 1500)));
+         ::close(other);
+         return next;
+     }},
+    {"drain",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         report("drained", escape(receive(conversation.fd, 0, 30000)));
+         return next;
+     }},
+    {"close",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         ::close(conversation.fd);
+         conversation.fd = -1;
+         return next;
+     }},
+    {"reset",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         const linger abort{1, 0};
+         ::setsockopt(conversation.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+         ::close(conversation.fd);
+         conversation.fd = -1;
+         return next;
+     }},
+    {"freeze",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         ::kill(conversation.agentPid, SIGSTOP);
+         return next;
+     }},
+    {"thaw",
+     [](Conversation& conversation, const std::string&) -> Outcome {
+         ::kill(conversation.agentPid, SIGCONT);
+         return next;
+     }},
+};
+
+template <std::size_t count>
+const Verb* find(const Verb (&table)[count], std::string_view name) {
+    for (const Verb& verb : table) {
+        if (verb.name == name) return &verb;
+    }
+    return nullptr;
+}
+
+std::string verbOf(const std::string& step) { return step.substr(0, step.find(':')); }
+std::string argumentOf(const std::string& step) {
+    const auto colon = step.find(':');
+    return colon == std::string::npos ? "" : step.substr(colon + 1);
 }
 
 }  // namespace
@@ -195,108 +469,28 @@ int main(int argc, char** argv) {
         report("signal", "none");
         return 0;
     }
-    const int port = info.si_value.sival_int;
-    const pid_t agentPid = info.si_pid;
+    Conversation conversation;
+    conversation.port = info.si_value.sival_int;
+    conversation.agentPid = info.si_pid;
     report("signal-code", info.si_code == SI_QUEUE ? "queue" : std::to_string(info.si_code));
-    report("port", std::to_string(port));
-    if (argc > 1 && std::string(argv[1]) == "noconnect") {
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        return 0;
-    }
+    report("port", std::to_string(conversation.port));
 
-    int firstStep = 1;
-    if (argc > 1 && std::string(argv[1]).starts_with("intruder:")) {
-        runIntruder(port, decode(std::string(argv[1]).substr(9)));
-        firstStep = 2;
+    int at = 1;
+    for (; at < argc; ++at) {
+        const Verb* opening = find(openings, verbOf(argv[at]));
+        if (opening == nullptr) break;
+        if (const Outcome end = opening->action(conversation, argumentOf(argv[at]))) return *end;
     }
-    int fd = connectTo(port);
-    std::size_t patternSent = 0;  // data steps continue one pattern across steps
-    std::string prepared;
-    auto stopwatch = std::chrono::steady_clock::now();
-    for (int i = firstStep; i < argc; ++i) {
-        const std::string step = argv[i];
-        const auto colon = step.find(':');
-        const std::string verb = step.substr(0, colon);
-        const std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
-        if (verb == "send") {
-            sendAll(fd, decode(rest));
-        } else if (verb == "expect") {
-            const std::string wanted = decode(rest);
-            const std::string got = receive(fd, wanted.size(), 20000);
-            if (got != wanted) {
-                report("mismatch", "expected " + escape(wanted) + " got " + escape(got));
-                return 3;
-            }
-            report("got", escape(got));
-        } else if (verb == "data") {
-            const auto total = static_cast<std::size_t>(std::stoull(rest));
-            for (std::size_t offset = 0; offset < total; offset += 1024) {
-                const auto count = std::min<std::size_t>(1024, total - offset);
-                sendAll(fd, PramoServiceTests::patternBytes(count, patternSent));
-                patternSent += count;
-            }
-        } else if (verb == "datasuffix") {
-            const auto fields = split(rest, ':', 2);
-            const auto count = std::stoul(fields[0]);
-            sendAll(fd, PramoServiceTests::patternBytes(count, patternSent) + decode(fields[1]));
-            patternSent += count;
-        } else if (verb == "throttle") {
-            const auto fields = split(rest, ':', 3);
-            const auto total = std::stoul(fields[0]);
-            const auto chunk = std::stoul(fields[1]);
-            for (std::size_t offset = 0; offset < total; offset += chunk) {
-                if (offset > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(fields[2])));
-                const auto count = std::min(chunk, total - offset);
-                sendAll(fd, PramoServiceTests::patternBytes(count, patternSent));
-                patternSent += count;
-            }
-        } else if (verb == "bulk") {
-            // The pattern repeats every 256 bytes, so one block serves every write.
-            constexpr std::size_t block = 64 * 1024;
-            const std::string bytes = PramoServiceTests::patternBytes(block, patternSent);
-            const auto total = static_cast<std::size_t>(std::stoull(rest));
-            for (std::size_t offset = 0; offset < total; offset += block) {
-                sendAll(fd, bytes.substr(0, std::min(block, total - offset)));
-            }
-            patternSent += total;
-        } else if (verb == "prepare") {
-            prepared = PramoServiceTests::patternBytes(static_cast<std::size_t>(std::stoull(rest)),
-                                                       patternSent);
-        } else if (verb == "whole") {
-            sendAll(fd, prepared);
-            patternSent += prepared.size();
-        } else if (verb == "mark") {
-            stopwatch = std::chrono::steady_clock::now();
-        } else if (verb == "elapsed") {
-            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - stopwatch);
-            report("elapsed-us", std::to_string(micros.count()));
-        } else if (verb == "sleep") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
-        } else if (verb == "second") {
-            const int other = connectTo(port);
-            sendAll(other, decode(rest));
-            report("second-reply", escape(receive(other, 0, 1500)));
-            ::close(other);
-        } else if (verb == "drain") {
-            report("drained", escape(receive(fd, 0, 30000)));
-        } else if (verb == "close") {
-            ::close(fd);
-            fd = -1;
-        } else if (verb == "freeze" || verb == "thaw") {
-            ::kill(agentPid, verb == "freeze" ? SIGSTOP : SIGCONT);
-        } else if (verb == "reset") {
-            const linger abort{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-            ::close(fd);
-            fd = -1;
-        } else {
-            report("bad-step", step);
+    conversation.fd = connectTo(conversation.port, conversation.ipv6);
+    for (; at < argc; ++at) {
+        const Verb* step = find(steps, verbOf(argv[at]));
+        if (step == nullptr) {
+            report("bad-step", argv[at]);
             return 5;
         }
+        if (const Outcome end = step->action(conversation, argumentOf(argv[at]))) return *end;
     }
-    if (fd >= 0) ::close(fd);
+    if (conversation.fd >= 0) ::close(conversation.fd);
     report("done", "yes");
     return 0;
 }

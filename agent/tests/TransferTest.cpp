@@ -19,9 +19,14 @@ const std::string marker = "profiler-trace-data-end";
 const std::string deadlineError =
     "PramoService: checkDeadline() - Closing connection since the deadline to complete operation "
     "has expired\n\n";
-const std::vector<std::string> stopHandshake{"send:hello", "expect:hello",
-                                             "send:handshake-success-ack", "expect:stop-profiling",
-                                             "send:profiling-stopped"};
+// "settle" waits until the agent has read what was sent, so the next message is a read of its
+// own rather than glued to this one.
+const std::vector<std::string> stopHandshake{"send:hello",
+                                             "expect:hello",
+                                             "send:handshake-success-ack",
+                                             "expect:stop-profiling",
+                                             "send:profiling-stopped",
+                                             "settle"};
 const std::vector<std::string> heapHandshake{
     "send:hello", "expect:hello", "send:handshake-success-ack", "expect:get-js-heapinfo"};
 
@@ -62,7 +67,7 @@ TEST(TraceTransfer, SuccessfulTransfers) {
         std::vector<std::string> dataSteps;
     };
     const Case cases[] = {
-        {"marker with the last data", 5000, {"data:4500", "sleep:100", "datasuffix:500:" + marker}},
+        {"marker with the last data", 5000, {"data:4500", "settle", "datasuffix:500:" + marker}},
         {"exact data, no marker", 3000, {"data:3000"}},
         {"size 0, marker alone", 0, {"send:" + marker}},
         {"one byte", 1, {"datasuffix:1:" + marker}},
@@ -121,7 +126,7 @@ TEST(TraceTransfer, FailedChecks) {
     const Case cases[] = {
         {"marker split over two reads",
          500,
-         {"datasuffix:500:profiler-trace", "sleep:300", "send:-data-end"},
+         {"datasuffix:500:profiler-trace", "settle", "send:-data-end"},
          patternBytes(500) + "profiler-trace"},
         {"newline behind the marker", 500, {"datasuffix:500:" + marker + "\\n"}, patternBytes(500)},
         {"more data than announced", 300, {"data:600"}, patternBytes(600)},
@@ -145,8 +150,8 @@ TEST(TraceTransfer, FailedChecks) {
 
 TEST(TraceTransfer, PlantedSymlinkIsNotFollowed) {
     const TraceFile trace("link");
-    ScratchFolder folder;
-    const std::string victim = folder.getPath() + "/victim";
+    const testkit::TemporaryFolder folder("pramo-test");
+    const std::string victim = folder / "victim";
     writeFile(victim, "precious");
     ASSERT_EQ(::symlink(victim.c_str(), trace.getPath().c_str()), 0);
     const auto run =
@@ -216,7 +221,7 @@ TEST(TraceTransfer, SlowTransferSucceedsAndStalledOneIsEnded) {
     run =
         runJob({{"-C", "-O"},
                 after(stopHandshake, {stalled.announce(7000), "expect:ack-profiler-trace-metadata",
-                                      "data:2000", "sleep:7000"})});
+                                      "data:2000", "drain"})});
     EXPECT_EQ(run.agent.exitStatus, 2);
     EXPECT_EQ(run.agent.err, deadlineError);
 }

@@ -34,8 +34,8 @@ constexpr int livePid = 4321;
 class ValidationTest : public testing::Test {
   protected:
     void useListings(const ProcessListings& listings) {
-        writeStandInTools(folder_.getPath(), listings);
-        ::setenv("PATH", pathWith(folder_.getPath()).c_str(), 1);
+        tools_.show(listings);
+        ::setenv("PATH", tools_.searchPath().c_str(), 1);
     }
     void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
@@ -74,7 +74,7 @@ class ValidationTest : public testing::Test {
         return {accepted, testing::internal::GetCapturedStderr()};
     }
 
-    ScratchFolder folder_;
+    StandInTools tools_;
     std::string savedPath_ = std::getenv("PATH");
 };
 
@@ -143,7 +143,7 @@ TEST_F(ValidationTest, EitherProcessCheckAcceptsTheTarget) {
 }
 
 TEST_F(ValidationTest, MissingToolsMeanNoProcess) {
-    ::setenv("PATH", folder_.getPath().c_str(), 1);  // neither quilm nor ps can be found
+    ::setenv("PATH", tools_.folder().c_str(), 1);  // neither quilm nor ps can be found
     EXPECT_FALSE(Helper::quilmProcessExists(livePid));
     EXPECT_FALSE(Helper::psProcessExists(livePid));
 }
