@@ -27,7 +27,11 @@ run_job() {
   echo "=== $what"
   "$app" "$@" >"$work/app.out" &
   app_pid=$!
-  until grep -q '^ready=' "$work/app.out" 2>/dev/null; do sleep 0.05; done
+  local waited=0
+  until grep -q '^ready=' "$work/app.out" 2>/dev/null; do
+    [ $((waited += 1)) -le 600 ] || { echo "the stand-in application did not start" >&2; exit 1; }
+    sleep 0.05
+  done
   # The stand-in lister shows the application, so validation accepts the target.
   printf '#!/bin/sh\necho "com.example.demo %s running"\n' "$app_pid" >"$work/quilm"
   printf '#!/bin/sh\necho "UID PID PPID C STIME TTY TIME CMD"\n' >"$work/ps"
@@ -50,7 +54,7 @@ run_job "1. Start CPU profiling (verbose, so every step is shown)" "-C -S -V" \
 
 trace_name="demo-trace-$$.trace"
 run_job "2. Stop CPU profiling and receive a 256 KiB trace file into /tmp" "-C -O" \
-  "${handshake[@]}" expect:stop-profiling send:profiling-stopped \
+  "${handshake[@]}" expect:stop-profiling send:profiling-stopped settle \
   "send:profiler-trace-metadata:trace-filename:$trace_name#trace-filesize:262144" \
   expect:ack-profiler-trace-metadata data:261120 "datasuffix:1024:$marker" \
   expect:profiler-trace-file-received
