@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
-#include "EmitterProcess.hpp"
 #include "LauncherSigner.hpp"
+#include "testkit/ChildProcess.hpp"
 
 namespace {
 
@@ -31,7 +31,9 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         {
             const auto started = Clock::now();
-            metrovane::testing::EmitterProcess emitter(METROVANE_TEST_EXECUTABLE, {}, {}, startup);
+            testkit::ChildProcess emitter({.arguments = {METROVANE_TEST_EXECUTABLE},
+                                           .inputPipe = true,
+                                           .waitingInput = startup});
             if (!emitter.waitForOutput("Starting telemetry service!", 10s)) {
                 std::cerr << "emitter did not start:\n" << emitter.output();
                 return 1;
@@ -41,7 +43,7 @@ int main() {
         }
         {
             const auto started = Clock::now();
-            metrovane::testing::EmitterProcess baseline(STARTUP_BASELINE, {});
+            testkit::ChildProcess baseline({.arguments = {STARTUP_BASELINE}, .inputPipe = true});
             if (!baseline.waitForOutput("ready\n", 10s)) return 1;
             baselineMs.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - started).count());

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "CurlBaseline.hpp"
-#include "EmitterProcess.hpp"
 #include "IngestStandinProcess.hpp"
 #include "LauncherSigner.hpp"
-#include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
+#include "testkit/ChildProcess.hpp"
+#include "testkit/TemporaryFolder.hpp"
 
 namespace {
 
@@ -77,7 +77,7 @@ long peakResidentKib(pid_t pid) {
 
 // Peak resident memory of the minimal program once it has started, in KiB.
 long baselinePeakResidentKib() {
-    metrovane::testing::EmitterProcess baseline(STARTUP_BASELINE, {});
+    testkit::ChildProcess baseline({.arguments = {STARTUP_BASELINE}, .inputPipe = true});
     if (!baseline.waitForOutput("ready\n", 10s)) return -1;
     return peakResidentKib(baseline.pid());
 }
@@ -106,9 +106,12 @@ EmitterRun runEmitter(int lines, const TestCertificate& certificate,
         {"--port", std::to_string(METROVANE_TEST_INGEST_PORT)});
     const metrovane::testing::LauncherSigner signer(METROVANE_DEMO_PRIVATE_KEY);
     const std::size_t records = static_cast<std::size_t>(lines) * 3 / 2;
-    metrovane::testing::EmitterProcess emitter(
-        METROVANE_TEST_EXECUTABLE, {{"SSL_CERT_FILE", certificate.certificateFile().string()}},
-        {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT"}, signer.startupLine("bench") + "\n");
+    testkit::ChildProcess emitter(
+        {.arguments = {METROVANE_TEST_EXECUTABLE},
+         .environment = {{"SSL_CERT_FILE", certificate.certificateFile().string()}},
+         .unset = {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT"},
+         .inputPipe = true,
+         .waitingInput = signer.startupLine("bench") + "\n"});
     EmitterRun run;
     if (!emitter.waitForOutput("Starting telemetry service!", 10s)) {
         std::cerr << "emitter did not start:\n" << emitter.output();
@@ -119,7 +122,7 @@ EmitterRun runEmitter(int lines, const TestCertificate& certificate,
     for (int i = 0; i < lines; ++i) input += metricLine(i);
     LogLineCounter counter(log);
     const auto started = Clock::now();
-    std::thread writer([&] { emitter.write(input); });
+    std::thread writer([&] { emitter.write(input, 600s); });
     while (counter.count() < records && Clock::now() - started < 600s) {
         std::this_thread::sleep_for(1ms);
     }
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         unsetenv(name);
     }
-    const tallymark::testing::TemporaryFolder folder;
+    const testkit::TemporaryFolder folder("metrovane-bench");
     const TestCertificate certificate(folder.path());
     bool failed = false;
 

@@ -86,14 +86,6 @@ TEST_F(EmitterEndToEnd, LinesBecomeNumberedRecordsOfTheirSchemas) {
     }
     EXPECT_EQ(posted[7].payload().at("metric_name"), "after");
 
-    const std::string output = emitter->output();
-    EXPECT_EQ(occurrences(output,
-                          "ERROR\tFailed to emit telemetry.\t{\"error\": \"input line "
-                          "longer than 65536 bytes dropped\"}\n"),
-              1)
-        << output;
-    EXPECT_EQ(output.find("Received metrics payload."), std::string::npos);
-
     const nlohmann::json& session = posted[0].session;
     EXPECT_EQ(session.at("payload").at("device_family"), "Tarsel");
     EXPECT_EQ(session.at("payload").at("device_type"), "Tv");
@@ -104,6 +96,15 @@ TEST_F(EmitterEndToEnd, LinesBecomeNumberedRecordsOfTheirSchemas) {
 
     // The end of input does not end the process: it keeps polling.
     EXPECT_FALSE(emitter->waitForExit(1500ms)) << emitter->output();
+
+    // The log as it stands once every line has been handled and the process polls on.
+    const std::string output = emitter->output();
+    EXPECT_EQ(testkit::occurrences(output,
+                                   "ERROR\tFailed to emit telemetry.\t{\"error\": \"input line "
+                                   "longer than 65536 bytes dropped\"}\n"),
+              1)
+        << output;
+    EXPECT_EQ(output.find("Received metrics payload."), std::string::npos);
 }
 
 TEST_F(EmitterEndToEnd, PayloadTextsAreCutWrongTypesDroppedAndKeysMatchedIgnoringCase) {
@@ -148,7 +149,7 @@ TEST_F(EmitterEndToEnd, DeveloperAccessCodeAloneSelectsPreproduction) {
         const std::vector<PostedRecord> posted = waitForRecords(i + 1);
         ASSERT_EQ(posted.size(), i + 1) << emitter->output();
         EXPECT_EQ(posted[i].path, cases[i].second) << i;
-        EXPECT_EQ(emitter->output().find(code), std::string::npos);
+        EXPECT_EQ(stopAndCollectOutput(*emitter).find(code), std::string::npos);
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(EmitterEndToEnd, FailedFirstPostSkipsTheSecondSchemaAndIsLoggedEscaped) {
     EXPECT_EQ(posted[2].schema(), kOperational);
     EXPECT_EQ(posted[2].record.at("sequence_number"), 1);
     EXPECT_EQ(posted[2].payload().at("component_name"), "second");
-    EXPECT_EQ(occurrences(emitter->output(), "Failed to emit telemetry."), 1);
+    EXPECT_EQ(testkit::occurrences(stopAndCollectOutput(*emitter), "Failed to emit telemetry."), 1);
 }
 
 }  // namespace

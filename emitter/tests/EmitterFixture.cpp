@@ -1,5 +1,7 @@
 #include "EmitterFixture.hpp"
 
+#include <signal.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -16,7 +18,7 @@ void EmitterFixture::startIngest(const std::vector<std::string>& options) {
         arguments);
 }
 
-std::unique_ptr<EmitterProcess> EmitterFixture::startEmitter(
+std::unique_ptr<testkit::ChildProcess> EmitterFixture::startEmitter(
     std::map<std::string, std::string> environment) {
     const auto emptyPath = folder_.path() / "empty-bin";
     std::filesystem::create_directories(emptyPath);
@@ -26,16 +28,25 @@ std::unique_ptr<EmitterProcess> EmitterFixture::startEmitter(
     for (const char* name : {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT", "TOVRA_WORK_DIR"}) {
         if (!environment.contains(name)) unset.emplace_back(name);
     }
-    return std::make_unique<EmitterProcess>(METROVANE_TEST_EXECUTABLE, environment, unset);
+    return std::make_unique<testkit::ChildProcess>(
+        testkit::ChildOptions{.arguments = {METROVANE_TEST_EXECUTABLE},
+                              .environment = std::move(environment),
+                              .unset = std::move(unset),
+                              .inputPipe = true});
 }
 
 std::string EmitterFixture::startupLine(const std::string& message) const {
     return signer_.startupLine(message);
 }
 
-void EmitterFixture::authenticate(EmitterProcess& emitter) {
+void EmitterFixture::authenticate(testkit::ChildProcess& emitter) {
     emitter.write(startupLine() + "\n");
     ASSERT_TRUE(emitter.waitForOutput("Starting telemetry service!\n", 10s)) << emitter.output();
+}
+
+std::string EmitterFixture::stopAndCollectOutput(testkit::ChildProcess& emitter) {
+    emitter.sendSignal(SIGTERM);
+    return emitter.finish().out;
 }
 
 std::vector<PostedRecord> EmitterFixture::records() const {

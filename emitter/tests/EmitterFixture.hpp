@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "EmitterProcess.hpp"
 #include "IngestStandinProcess.hpp"
 #include "LauncherSigner.hpp"
-#include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
+#include "testkit/ChildProcess.hpp"
+#include "testkit/TemporaryFolder.hpp"
 
 namespace metrovane::testing {
 
@@ -42,11 +42,14 @@ class EmitterFixture : public ::testing::Test {
 
     // Starts the emitter with an empty search path and without the emitter's variables,
     // then with `environment` on top.
-    std::unique_ptr<EmitterProcess> startEmitter(
+    std::unique_ptr<testkit::ChildProcess> startEmitter(
         std::map<std::string, std::string> environment = {});
 
+    // Ends the emitter and returns all it wrote to standard output.
+    static std::string stopAndCollectOutput(testkit::ChildProcess& emitter);
+
     // Writes the signed start-up line and waits for the emitter to accept it.
-    void authenticate(EmitterProcess& emitter);
+    void authenticate(testkit::ChildProcess& emitter);
 
     std::string startupLine(const std::string& message = "launcher") const;
 
@@ -55,7 +58,7 @@ class EmitterFixture : public ::testing::Test {
                                              std::chrono::milliseconds timeout = 20s);
     std::vector<PostedRecord> records() const;
 
-    tallymark::testing::TemporaryFolder folder_;
+    testkit::TemporaryFolder folder_{"metrovane-test"};
     tallymark::testing::TestCertificate certificate_;
     LauncherSigner signer_;
     std::unique_ptr<tallymark::testing::IngestStandinProcess> standin_;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 
 #include "IngestStandinProcess.hpp"
+#include "testkit/ChildProcess.hpp"
 
 namespace tallymark::bench {
 
@@ -29,10 +29,11 @@ Run runCurl(const testing::TestCertificate& certificate, const std::filesystem::
                 << "silent\n";
         }
     }
-    const std::string command = "curl --config '" + config.string() + "'";
     Run run;
     const auto start = std::chrono::steady_clock::now();
-    run.failed = std::system(command.c_str()) != 0;
+    testkit::ChildProcess curl(
+        {.arguments = {"curl", "--config", config.string()}, .inheritError = true});
+    run.failed = curl.finish(std::chrono::minutes(10)).exitStatus != 0;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.requests = server.requests().size();
     run.connections = server.connectionCount();

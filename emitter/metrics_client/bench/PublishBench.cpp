@@ -14,11 +14,11 @@
 
 #include "CurlBaseline.hpp"
 #include "IngestStandinProcess.hpp"
-#include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
 #include "tallymark/AppSessionBuilder.hpp"
 #include "tallymark/RecordBuilder.hpp"
 #include "tallymark/TallymarkClientBuilder.hpp"
+#include "testkit/TemporaryFolder.hpp"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         unsetenv(name);
     }
-    testing::TemporaryFolder folder;
+    testkit::TemporaryFolder folder("metrics-client-bench");
     testing::TestCertificate certificate(folder.path());
     setenv("SSL_CERT_FILE", certificate.certificateFile().c_str(), 1);
 

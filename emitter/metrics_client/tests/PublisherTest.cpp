@@ -11,23 +11,23 @@
 #include "MemoryCache.hpp"
 #include "ModelSamples.hpp"
 #include "PondoPublisher.hpp"
-#include "TemporaryFolder.hpp"
 #include "TestCertificate.hpp"
 #include "tallymark/RecordBuilder.hpp"
 #include "tallymark/TallymarkClientBuilder.hpp"
+#include "testkit/TemporaryFolder.hpp"
 
 namespace tallymark {
 namespace {
 
 using nlohmann::json;
 using testing::IngestStandinProcess;
-using testing::TemporaryFolder;
 using testing::TestCertificate;
+using testkit::TemporaryFolder;
 
 class PublisherTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        folder_ = new TemporaryFolder();
+        folder_ = new TemporaryFolder("metrics-client");
         certificate_ = new TestCertificate(folder_->path());
         // A proxy from the environment would stand between the client and the stand-in.
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
@@ -77,7 +77,7 @@ class PublisherTest : public ::testing::Test {
 
     static TemporaryFolder* folder_;
     static TestCertificate* certificate_;
-    TemporaryFolder testFolder_;
+    TemporaryFolder testFolder_{"metrics-client"};
     int servers_ = 0;
     RecordBuilder builder_ = [] {
         RecordBuilder b;
@@ -231,7 +231,7 @@ TEST_F(PublisherTest, ConnectionClosedMidRequestIsAnErrorAndTheNextRecordGoesOut
 
 TEST_F(PublisherTest, UntrustedCertificateIsRefused) {
     auto server = startServer();
-    TemporaryFolder otherFolder;
+    TemporaryFolder otherFolder("metrics-client");
     TestCertificate other(otherFolder.path());
     setenv("SSL_CERT_FILE", other.certificateFile().c_str(), 1);
     auto cache = cacheFor(server->url());

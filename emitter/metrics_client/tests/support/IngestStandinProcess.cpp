@@ -1,25 +1,30 @@
 #include "IngestStandinProcess.hpp"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <optional>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace tallymark::testing {
 namespace {
 
-std::string readFirstLine(int fd) {
-    std::string line;
-    char c = 0;
-    while (read(fd, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    return line;
+testkit::ChildOptions standinOptions(const std::filesystem::path& certificateFile,
+                                     const std::filesystem::path& keyFile,
+                                     const std::filesystem::path& logFile,
+                                     const std::vector<std::string>& extraArguments) {
+    testkit::ChildOptions options;
+    options.arguments = {INGEST_STANDIN_PATH, "--cert", certificateFile.string(), "--key",
+                         keyFile.string(),    "--log",  logFile.string()};
+    options.arguments.insert(options.arguments.end(), extraArguments.begin(), extraArguments.end());
+    // Its complaints reach the test's own log; its standard output carries only the port.
+    options.inheritError = true;
+    return options;
+}
+
+unsigned short parsePort(const std::optional<std::string>& line) {
+    if (!line || line->empty()) throw std::runtime_error("ingest_standin printed no port");
+    const unsigned long port = std::stoul(*line);
+    if (port == 0 || port > 65535) throw std::runtime_error("ingest_standin printed " + *line);
+    return static_cast<unsigned short>(port);
 }
 
 }  // namespace
@@ -28,46 +33,9 @@ IngestStandinProcess::IngestStandinProcess(const std::filesystem::path& certific
                                            const std::filesystem::path& keyFile,
                                            const std::filesystem::path& logFile,
                                            const std::vector<std::string>& extraArguments)
-    : logFile_(logFile) {
-    std::vector<std::string> arguments = {
-        INGEST_STANDIN_PATH, "--cert", certificateFile.string(), "--key",
-        keyFile.string(),    "--log",  logFile.string()};
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    int output[2];
-    if (pipe(output) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (spawned != 0) {
-        close(output[0]);
-        throw std::runtime_error("could not start ingest_standin");
-    }
-    const std::string portLine = readFirstLine(output[0]);
-    close(output[0]);  // later output (none without --print-bodies) is not needed
-    if (portLine.empty()) {
-        throw std::runtime_error("ingest_standin printed no port");
-    }
-    port_ = static_cast<unsigned short>(std::stoul(portLine));
-}
-
-IngestStandinProcess::~IngestStandinProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
+    : process_(standinOptions(certificateFile, keyFile, logFile, extraArguments)),
+      port_(parsePort(process_.waitForLine("", kPortWait))),
+      logFile_(logFile) {}
 
 std::string IngestStandinProcess::url(const std::string& path) const {
     return "https://127.0.0.1:" + std::to_string(port_) + path;

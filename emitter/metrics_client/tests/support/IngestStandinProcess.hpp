@@ -1,24 +1,25 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "testkit/ChildProcess.hpp"
+
 namespace tallymark::testing {
 
 // Runs ingest_standin as a child process logging to a file of its own, and reads back
-// what it received. The child is terminated on destruction.
+// what it received. The stand-in is killed when this object goes away, or at once when it
+// does not print its port in time.
 class IngestStandinProcess {
   public:
+    static constexpr std::chrono::seconds kPortWait{10};
+
     IngestStandinProcess(const std::filesystem::path& certificateFile,
                          const std::filesystem::path& keyFile, const std::filesystem::path& logFile,
                          const std::vector<std::string>& extraArguments = {});
-    ~IngestStandinProcess();
-    IngestStandinProcess(const IngestStandinProcess&) = delete;
-    IngestStandinProcess& operator=(const IngestStandinProcess&) = delete;
 
     unsigned short port() const { return port_; }
     std::string url(const std::string& path = "/1/events/test-stream") const;
@@ -29,7 +30,8 @@ class IngestStandinProcess {
     long connectionCount() const;
 
   private:
-    pid_t pid_ = -1;
+    // First member: a constructor that throws after the start still ends the child.
+    testkit::ChildProcess process_;
     unsigned short port_ = 0;
     std::filesystem::path logFile_;
 };
