@@ -1,23 +1,16 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-
-#include "records/IRecordBuilder.hpp"
-#include "records/IRecordGenerator.hpp"
+#include "records/LineRecordGenerator.hpp"
 
 namespace metrovane {
 
 // Records of the engagement schema from engagement metric lines.
-class LegacyRecordGenerator : public IRecordGenerator {
+class LegacyRecordGenerator : public LineRecordGenerator<LegacySchemaPayload> {
   public:
-    explicit LegacyRecordGenerator(std::unique_ptr<IRecordBuilder> recordBuilder);
-    tallymark::Record CreateRecord(std::string_view line) override;
+    using LineRecordGenerator::LineRecordGenerator;
 
   private:
-    std::unique_ptr<IRecordBuilder> recordBuilder_;
-    std::atomic<std::int64_t> sequenceNumber_{0};
+    void addHostFacts(tallymark::Payload& payload) const override;
 };
 
 }  // namespace metrovane

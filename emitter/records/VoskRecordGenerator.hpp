@@ -1,23 +1,16 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-
-#include "records/IRecordBuilder.hpp"
-#include "records/IRecordGenerator.hpp"
+#include "records/LineRecordGenerator.hpp"
 
 namespace metrovane {
 
 // Records of a performance schema from performance metric lines.
-class VoskRecordGenerator : public IRecordGenerator {
+class VoskRecordGenerator : public LineRecordGenerator<TarselPerformanceMetricPayloadSchema> {
   public:
-    explicit VoskRecordGenerator(std::unique_ptr<IRecordBuilder> recordBuilder);
-    tallymark::Record CreateRecord(std::string_view line) override;
+    using LineRecordGenerator::LineRecordGenerator;
 
   private:
-    std::unique_ptr<IRecordBuilder> recordBuilder_;
-    std::atomic<std::int64_t> sequenceNumber_{0};
+    void addHostFacts(tallymark::Payload& payload) const override;
 };
 
 }  // namespace metrovane
