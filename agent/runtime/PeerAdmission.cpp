@@ -59,10 +59,16 @@ std::optional<std::string> PeerAdmission::refusalFor(const asio::ip::tcp::socket
         return "doAccept - Refused connection from an unknown peer";
     }
     // The peer's own socket is the entry seen from its side: its local address is the peer's,
-    // its remote address the agent's.
+    // its remote address the agent's. It is in the IPv6 table when the peer connected through
+    // a dual-stack IPv6 socket.
     std::optional<unsigned> owner;
-    if (const auto table = readProcFile(TcpSocketTable::path)) {
-        owner = TcpSocketTable::findOwner(*table, tableEndpoint(peer), tableEndpoint(local));
+    for (const char* path : TcpSocketTable::paths) {
+        if (const auto table = readProcFile(path)) {
+            owner = TcpSocketTable::findOwner(*table, tableEndpoint(peer), tableEndpoint(local));
+        }
+        if (owner) {
+            break;
+        }
     }
     std::optional<unsigned> target;
     if (const auto status = readProcFile(ProcessStatus::pathFor(targetPid))) {

@@ -167,6 +167,22 @@ TEST(ControlConversation, PeerOfAnotherUserIsRefusedAndTheTargetServed) {
     EXPECT_EQ(run.reportValue("done"), "yes") << run.app.out;
 }
 
+// An application on a dual-stack IPv6 socket reaches the listener as a v4-mapped peer; its
+// socket is found in the IPv6 table and the peer admitted.
+TEST(ControlConversation, ApplicationOnADualStackSocketIsServed) {
+    if (!PramoService::Utils::FileDescriptor(::socket(AF_INET6, SOCK_STREAM, 0)).isValid()) {
+        GTEST_SKIP() << "no IPv6 on this machine";
+    }
+    const auto run = runJob(
+        {{"-C", "-S"},
+         after({"ipv6"},
+               after(handshake, {"expect:start-profiling", "send:profiling-started", "drain"}))});
+    EXPECT_EQ(run.agent.exitStatus, 0);
+    EXPECT_EQ(run.agent.out, "PramoService: Profiling started\n");
+    EXPECT_EQ(run.agent.err, "");
+    EXPECT_EQ(run.reportValue("done"), "yes") << run.app.out;
+}
+
 TEST(ControlConversation, OccupiedPortEndsTheJobBeforeAnySignal) {
     const PramoService::Utils::FileDescriptor blocker(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};

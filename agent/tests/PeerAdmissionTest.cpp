@@ -19,6 +19,9 @@ namespace {
 const std::string header =
     "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
     "timeout inode\n";
+const std::string header6 =
+    "  sl  local_address                         remote_address                        st "
+    "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
 
 std::string entry(const std::string& local, const std::string& remote, const std::string& state,
                   const std::string& uid) {
@@ -27,7 +30,10 @@ std::string entry(const std::string& local, const std::string& remote, const std
            "        0 4242 1 0000000000000000\n";
 }
 
-// The table as a little-endian machine prints it: 127.0.0.1 is 0100007F, port 9091 is 2383.
+// An IPv4 address word as the IPv6 table prints it v4-mapped (::ffff:a.b.c.d).
+std::string mapped(const std::string& word) { return "0000000000000000FFFF0000" + word; }
+
+// The tables as a little-endian machine prints them: 127.0.0.1 is 0100007F, port 9091 is 2383.
 TEST(TcpSocketTable, FindsTheOwnerOfThePeersSide) {
     if constexpr (std::endian::native != std::endian::little) {
         GTEST_SKIP() << "the texts below are those of a little-endian machine";
@@ -65,6 +71,24 @@ TEST(TcpSocketTable, FindsTheOwnerOfThePeersSide) {
              entry("0100007F:A1B2", "0100007F:2383", "01", "x1") + peerSide,
          peer, 1000},
         {"empty table", "", peer, std::nullopt},
+        {"IPv6 table: the peer's dual-stack socket, v4-mapped",
+         header6 + entry(mapped("0100007F:A1B2"), mapped("0100007F:2383"), "01", "1000"), peer,
+         1000},
+        {"IPv6 table: v4-mapped 127.0.0.2",
+         header6 + entry(mapped("0200007F:A1B2"), mapped("0100007F:2383"), "01", "7"), otherPeer,
+         7},
+        {"IPv6 table: ::1 is no IPv4 endpoint",
+         header6 + entry("00000000000000000000000001000000:A1B2",
+                         "00000000000000000000000001000000:2383", "01", "7"),
+         peer, std::nullopt},
+        {"IPv6 table: the same last word behind another prefix",
+         header6 +
+             entry("00000000000000000000FFFF0100007F:A1B2", mapped("0100007F:2383"), "01", "7"),
+         peer, std::nullopt},
+        {"IPv6 table: TIME_WAIT and a word cut short are skipped",
+         header6 + entry(mapped("0100007F:A1B2"), mapped("0100007F:2383"), "06", "0") +
+             entry("0000000000000000FFFF0000100007F:A1B2", mapped("0100007F:2383"), "01", "5"),
+         peer, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TcpSocketTable::findOwner(c.table, c.local, agent), c.owner) << c.what;

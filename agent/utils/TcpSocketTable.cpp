@@ -1,5 +1,6 @@
 #include "utils/TcpSocketTable.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -31,20 +32,37 @@ bool parseWhole(std::string_view text, Number& value, int base) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-// "0100007F:1F90": the kernel prints the address as the 32-bit word that holds it in network
-// order, read as a number of this machine (so 127.0.0.1 reads 0100007F on a little-endian
-// one); the port is a plain number.
+constexpr std::size_t wordDigits = 8;
+constexpr std::size_t v4Digits = wordDigits;
+constexpr std::size_t v6Digits = 4 * wordDigits;
+// ::ffff:0:0/96, the prefix of a v4-mapped IPv6 address.
+constexpr std::array<unsigned char, 12> v4MappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+
+// "0100007F:1F90": the kernel prints an address as the 32-bit words that hold it in network
+// order, each read as a number of this machine (so 127.0.0.1 reads 0100007F on a little-endian
+// one): one word for IPv4, four for IPv6. The port is a plain number. An IPv6 address names an
+// IPv4 endpoint only when it is v4-mapped.
 std::optional<TcpSocketTable::Endpoint> parseEndpoint(std::string_view text) {
     const auto colon = text.find(':');
-    std::uint32_t word = 0;
-    std::uint16_t port = 0;
-    if (colon != 8 || !parseWhole(text.substr(0, colon), word, 16) ||
-        !parseWhole(text.substr(colon + 1), port, 16)) {
+    TcpSocketTable::Endpoint endpoint{};
+    if ((colon != v4Digits && colon != v6Digits) ||
+        !parseWhole(text.substr(colon + 1), endpoint.port, 16)) {
         return std::nullopt;
     }
-    TcpSocketTable::Endpoint endpoint{};
-    std::memcpy(endpoint.address.data(), &word, sizeof word);
-    endpoint.port = port;
+    std::array<unsigned char, 16> address{};
+    for (std::size_t word = 0; word * wordDigits < colon; ++word) {
+        std::uint32_t value = 0;
+        if (!parseWhole(text.substr(word * wordDigits, wordDigits), value, 16)) {
+            return std::nullopt;
+        }
+        std::memcpy(address.data() + word * sizeof value, &value, sizeof value);
+    }
+    const auto v4 = colon == v4Digits ? address.begin() : address.begin() + v4MappedPrefix.size();
+    if (colon == v6Digits &&
+        !std::equal(v4MappedPrefix.begin(), v4MappedPrefix.end(), address.begin())) {
+        return std::nullopt;
+    }
+    std::copy(v4, v4 + endpoint.address.size(), endpoint.address.begin());
     return endpoint;
 }
 

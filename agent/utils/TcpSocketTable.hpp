@@ -7,8 +7,10 @@
 
 namespace PramoService::Utils {
 
-// Reads the kernel's table of IPv4 TCP sockets (the text of /proc/net/tcp) for the user that
-// owns one socket, named by its local and remote endpoints.
+// Reads one of the kernel's tables of TCP sockets (the text of /proc/net/tcp or /proc/net/tcp6)
+// for the user that owns one socket, named by its local and remote IPv4 endpoints. The IPv6
+// table lists an IPv4 endpoint v4-mapped (::ffff:a.b.c.d): that is how a dual-stack IPv6
+// socket connected to an IPv4 address appears.
 class TcpSocketTable {
   public:
     struct Endpoint {
@@ -20,7 +22,8 @@ class TcpSocketTable {
     static std::optional<unsigned> findOwner(std::string_view table, const Endpoint& local,
                                              const Endpoint& remote);
 
-    static constexpr const char* path = "/proc/net/tcp";
+    // Where the kernel lists the sockets: IPv4 ones, then IPv6 ones.
+    static constexpr std::array<const char*, 2> paths{"/proc/net/tcp", "/proc/net/tcp6"};
 };
 
 }  // namespace PramoService::Utils
