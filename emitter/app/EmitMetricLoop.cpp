@@ -15,6 +15,9 @@ const std::shared_ptr<Logger> kLog = CreateLogger(LogLevel::Info, {});
 
 constexpr auto kPollInterval = std::chrono::milliseconds(500);
 
+const std::string kLineTooLong =
+    "input line longer than " + std::to_string(LineReader::kMaxLineBytes) + " bytes dropped";
+
 }  // namespace
 
 std::function<std::unique_ptr<ITelemetryService>()>& telemetryServiceFactory() {
@@ -35,8 +38,7 @@ void emitMetricLoop(const StopSignal& stop) {
             const LineReader::Outcome outcome = reader.next(line);
             if (outcome == LineReader::Outcome::TooLong) {
                 // Dropped whole, never split; the next line is read normally.
-                kLog->error("Failed to emit telemetry.",
-                            {{"error", "input line longer than 65536 bytes dropped"}});
+                kLog->error("Failed to emit telemetry.", {{"error", kLineTooLong}});
                 continue;
             }
             if (outcome != LineReader::Outcome::Line) break;
