@@ -35,36 +35,44 @@ bool isPlainFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+// What follows the keyword and the separator behind it, wherever the keyword stands; nothing
+// when the keyword is missing or the message ends before the separator.
+std::optional<std::string> payloadAfter(const std::string& message, std::string_view keyword) {
+    const std::size_t offset = keyword.size() + 1;
+    if (message.find(keyword) == std::string::npos || message.size() < offset) {
+        return std::nullopt;
+    }
+    return message.substr(offset);
+}
+
+// Every way an announcement can be corrupted ends with its one error line.
+std::nullopt_t corrupted(const char* line) {
+    Log::error(line);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TraceFileMetadata> MetadataParser::parseTraceFileMetadata(
     const std::string& message) {
-    constexpr std::size_t payloadOffset = std::string_view(traceKeyword).size() + 1;
-    if (message.find(traceKeyword) == std::string::npos || message.size() < payloadOffset) {
-        Log::error(traceCorrupted);
-        return std::nullopt;
-    }
-    const std::string payload = message.substr(payloadOffset);
-    const auto hash = payload.find('#');
+    const auto payload = payloadAfter(message, traceKeyword);
+    const auto hash = payload ? payload->find('#') : std::string::npos;
     if (hash == std::string::npos) {
-        Log::error(traceCorrupted);
-        return std::nullopt;
+        return corrupted(traceCorrupted);
     }
-    const std::string namePart = payload.substr(0, hash);
-    const std::string sizePart = payload.substr(hash + 1);
+    const std::string namePart = payload->substr(0, hash);
+    const std::string sizePart = payload->substr(hash + 1);
     const auto nameColon = namePart.find(':');
     const auto sizeColon = sizePart.find(':');
     if (nameColon == std::string::npos || sizeColon == std::string::npos ||
         !namePart.starts_with("trace-filename") || !sizePart.starts_with("trace-filesize")) {
-        Log::error(traceCorrupted);
-        return std::nullopt;
+        return corrupted(traceCorrupted);
     }
     TraceFileMetadata metadata;
     metadata.fileName = namePart.substr(nameColon + 1);
     const auto size = parseSize(sizePart.substr(sizeColon + 1));
     if (!isPlainFileName(metadata.fileName) || !size) {
-        Log::error(traceCorrupted);
-        return std::nullopt;
+        return corrupted(traceCorrupted);
     }
     metadata.fileSize = *size;
     return metadata;
@@ -72,21 +80,14 @@ std::optional<TraceFileMetadata> MetadataParser::parseTraceFileMetadata(
 
 std::optional<JavaScriptHeapInfoMetadata> MetadataParser::parseJavaScriptHeapInfoMetadata(
     const std::string& message) {
-    constexpr std::size_t payloadOffset = std::string_view(heapKeyword).size() + 1;
-    if (message.find(heapKeyword) == std::string::npos || message.size() < payloadOffset) {
-        Log::error(heapCorrupted);
-        return std::nullopt;
+    const auto payload = payloadAfter(message, heapKeyword);
+    const auto colon = payload ? payload->find(':') : std::string::npos;
+    if (colon == std::string::npos || !payload->starts_with("js-heapinfo-size")) {
+        return corrupted(heapCorrupted);
     }
-    const std::string payload = message.substr(payloadOffset);
-    const auto colon = payload.find(':');
-    if (!payload.starts_with("js-heapinfo-size") || colon == std::string::npos) {
-        Log::error(heapCorrupted);
-        return std::nullopt;
-    }
-    const auto size = parseSize(payload.substr(colon + 1));
+    const auto size = parseSize(payload->substr(colon + 1));
     if (!size) {
-        Log::error(heapCorrupted);
-        return std::nullopt;
+        return corrupted(heapCorrupted);
     }
     return JavaScriptHeapInfoMetadata{*size};
 }
