@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Metrovane demonstration: the test build of the emitter (endpoints on 127.0.0.1) authenticated
-# by the launcher stand-in with this build's demonstration key, posting to a local HTTPS
-# ingestion stand-in whose certificate is made for this run.
+# Metrovane demonstration: the test build of the emitter (endpoints on 127.0.0.1, port from
+# METROVANE_TEST_INGEST_PORT) authenticated by the launcher stand-in with this build's
+# demonstration key, posting to a local HTTPS ingestion stand-in on a port the system picks,
+# whose certificate is made for this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
@@ -9,7 +10,6 @@ standin=$build/emitter/metrics_client/tests/ingest_standin
 launcher=$build/emitter/tests/launcher_standin
 emitter=$build/emitter/MetrovaneTestEndpoints
 key=$build/emitter/demo-key/launcher-private.pem
-port=$(sed -n 's/^METROVANE_TEST_INGEST_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
 for file in "$standin" "$launcher" "$emitter" "$key"; do
   [ -e "$file" ] || { echo "missing $file: build the 'default' preset first" >&2; exit 1; }
 done
@@ -28,11 +28,13 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost \
   -keyout "$work/server-key.pem" -out "$work/server-cert.pem" 2>/dev/null
 
-"$standin" --cert "$work/server-cert.pem" --key "$work/server-key.pem" --port "$port" \
+"$standin" --cert "$work/server-cert.pem" --key "$work/server-key.pem" \
   --log "$work/requests.log" --print-bodies > "$work/standin.out" &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/standin.out" ] && break; sleep 0.1; done
-echo "ingestion stand-in listening on https://127.0.0.1:$(head -n1 "$work/standin.out") (the test build's endpoints)"
+for _ in $(seq 50); do [ "$(wc -l < "$work/standin.out")" -ge 1 ] && break; sleep 0.1; done
+port=$(head -n1 "$work/standin.out")
+[ -n "$port" ] || { echo "the ingestion stand-in printed no port" >&2; exit 1; }
+echo "ingestion stand-in listening on https://127.0.0.1:$port (the test build's endpoints)"
 
 cat > "$work/metrics.jsonl" <<'LINES'
 {"vscode_session_id":"demo-session","metric_name":"extension_activated","action_triggered":"open","duration":42,"tarsel_studio_version":"1.2.3"}
@@ -43,7 +45,7 @@ echo "metric lines sent:"
 sed 's/^/  /' "$work/metrics.jsonl"
 
 "$launcher" --key "$key" --metrics "$work/metrics.jsonl" |
-  SSL_CERT_FILE="$work/server-cert.pem" "$emitter" > "$work/emitter.log" &
+  SSL_CERT_FILE="$work/server-cert.pem" METROVANE_TEST_INGEST_PORT="$port" "$emitter" > "$work/emitter.log" &
 pids+=($!)
 
 expected=4  # two engagement records and one record per performance schema

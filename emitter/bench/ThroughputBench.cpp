@@ -101,14 +101,14 @@ struct EmitterRun : Run {
 // written to the last record the stand-in logged.
 EmitterRun runEmitter(int lines, const TestCertificate& certificate,
                       const std::filesystem::path& log) {
-    const tallymark::testing::IngestStandinProcess standin(
-        certificate.certificateFile(), certificate.keyFile(), log,
-        {"--port", std::to_string(METROVANE_TEST_INGEST_PORT)});
+    const tallymark::testing::IngestStandinProcess standin(certificate.certificateFile(),
+                                                           certificate.keyFile(), log);
     const metrovane::testing::LauncherSigner signer(METROVANE_DEMO_PRIVATE_KEY);
     const std::size_t records = static_cast<std::size_t>(lines) * 3 / 2;
     testkit::ChildProcess emitter(
         {.arguments = {METROVANE_TEST_EXECUTABLE},
-         .environment = {{"SSL_CERT_FILE", certificate.certificateFile().string()}},
+         .environment = {{"SSL_CERT_FILE", certificate.certificateFile().string()},
+                         {"METROVANE_TEST_INGEST_PORT", std::to_string(standin.port())}},
          .unset = {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT"},
          .inputPipe = true,
          .waitingInput = signer.startupLine("bench") + "\n"});

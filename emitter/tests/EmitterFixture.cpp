@@ -11,11 +11,9 @@ EmitterFixture::EmitterFixture()
     : certificate_(folder_.path()), signer_(METROVANE_DEMO_PRIVATE_KEY) {}
 
 void EmitterFixture::startIngest(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"--port", std::to_string(METROVANE_TEST_INGEST_PORT)};
-    arguments.insert(arguments.end(), options.begin(), options.end());
     standin_ = std::make_unique<tallymark::testing::IngestStandinProcess>(
         certificate_.certificateFile(), certificate_.keyFile(), folder_.path() / "requests.log",
-        arguments);
+        options);
 }
 
 std::unique_ptr<testkit::ChildProcess> EmitterFixture::startEmitter(
@@ -24,8 +22,10 @@ std::unique_ptr<testkit::ChildProcess> EmitterFixture::startEmitter(
     std::filesystem::create_directories(emptyPath);
     environment.try_emplace("PATH", emptyPath.string());
     environment["SSL_CERT_FILE"] = certificate_.certificateFile().string();
+    if (standin_) environment[kIngestPortVariable] = std::to_string(standin_->port());
     std::vector<std::string> unset;
-    for (const char* name : {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT", "TOVRA_WORK_DIR"}) {
+    for (const char* name :
+         {"PELLUM_TALLYMARK_DEVELOPER_ENDPOINT", "TOVRA_WORK_DIR", kIngestPortVariable}) {
         if (!environment.contains(name)) unset.emplace_back(name);
     }
     return std::make_unique<testkit::ChildProcess>(

@@ -31,17 +31,21 @@ struct PostedRecord {
     const nlohmann::json& payload() const { return record.at("payload"); }
 };
 
+// Where the test build of the emitter finds the stand-in's port.
+inline constexpr const char* kIngestPortVariable = "METROVANE_TEST_INGEST_PORT";
+
 // The test build of the emitter posting to a real HTTPS stand-in (certificate made for the
 // run, trusted through SSL_CERT_FILE) and authenticated with the demonstration key.
 class EmitterFixture : public ::testing::Test {
   protected:
     EmitterFixture();
 
-    // Starts the stand-in on the compiled-in endpoint port, with extra options.
+    // Starts the stand-in on a port the system picks, with extra options; emitters started
+    // afterwards post to it.
     void startIngest(const std::vector<std::string>& options = {});
 
-    // Starts the emitter with an empty search path and without the emitter's variables,
-    // then with `environment` on top.
+    // Starts the emitter with an empty search path, without the emitter's variables and with
+    // the stand-in's port, then with `environment` on top.
     std::unique_ptr<testkit::ChildProcess> startEmitter(
         std::map<std::string, std::string> environment = {});
 

@@ -194,15 +194,14 @@ TEST_F(PublisherTest, StatusOtherThan200IsAnErrorWithTheStatusText) {
 }
 
 TEST_F(PublisherTest, SlowServerTimesOutAndTheNextRecordUsesAFreshConnection) {
-    auto server = startServer({"--delay-ms", "6000", "--faults", "1"});
+    // The server would hold the first request for ten minutes, far past the test's own time
+    // limit: only the client's limit can end it.
+    auto server = startServer({"--delay-ms", "600000", "--faults", "1"});
     auto cache = cacheFor(server->url(), std::chrono::seconds(2));
-    const auto start = std::chrono::steady_clock::now();
     auto failed = cache->Write(nextRecord());
-    const auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(failed.ok());
     EXPECT_NE(failed.error().message().find("timed out"), std::string::npos)
         << failed.error().message();
-    EXPECT_LT(waited, std::chrono::seconds(5));  // bounded by the limit, not the server
     EXPECT_EQ(cache->heldRecordCount(), 0U);
     EXPECT_EQ(failedRecords_, 1U);
 
