@@ -28,13 +28,31 @@ CurlEasy::CurlEasy() : errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)) {
     }
 }
 
-Result<void> CurlEasy::check(CURLcode code, CURLoption option) const {
+template <typename Option, typename Value>
+Result<void> CurlEasy::setOption(Option option, Value value) {
+    const auto id = static_cast<CURLoption>(option);
+    const CURLcode code = curl_easy_setopt(handle_.get(), id, value);
     if (code == CURLE_OK) {
         return {};
     }
-    return Error("setting curl option " + std::to_string(static_cast<int>(option)) + ": " +
+    return Error("setting curl option " + std::to_string(static_cast<int>(id)) + ": " +
                  curl_easy_strerror(code));
 }
+
+Result<void> CurlEasy::set(CurlLongOption option, long value) { return setOption(option, value); }
+Result<void> CurlEasy::set(CurlTextOption option, const char* value) {
+    return setOption(option, value);
+}
+Result<void> CurlEasy::set(CurlSizeOption option, curl_off_t value) {
+    return setOption(option, value);
+}
+Result<void> CurlEasy::set(CurlListOption option, curl_slist* value) {
+    return setOption(option, value);
+}
+Result<void> CurlEasy::set(CurlCallbackOption option, curl_write_callback value) {
+    return setOption(option, value);
+}
+Result<void> CurlEasy::set(CurlDataOption option, void* value) { return setOption(option, value); }
 
 Result<void> CurlEasy::perform() {
     if (!handle_) {

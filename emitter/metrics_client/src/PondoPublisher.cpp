@@ -56,22 +56,22 @@ Result<void> PondoPublisher::configure(std::string_view body, void* exchange,
                                        const CurlHeaderList& headers) {
     const long timeLimitMs = timeLimit_.count();
     const Result<void> steps[] = {
-        curl_.set(CURLOPT_URL, PondoEndpoint.c_str()),
-        curl_.set(CURLOPT_POST, 1L),
-        curl_.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)),
-        curl_.set(CURLOPT_HTTPHEADER, headers.get()),
+        curl_.set(CurlTextOption::Url, PondoEndpoint.c_str()),
+        curl_.set(CurlLongOption::Post, 1L),
+        curl_.set(CurlLongOption::HttpVersion, static_cast<long>(CURL_HTTP_VERSION_1_1)),
+        curl_.set(CurlListOption::HttpHeader, headers.get()),
         // Read in place from memory. With the chunked header set, curl frames the body as
         // chunks, and a body below 64 KiB leaves in the same write as the headers. A null
         // pointer would make curl read standard input instead.
-        curl_.set(CURLOPT_POSTFIELDS, body.empty() ? "" : body.data()),
-        curl_.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())),
-        curl_.set(CURLOPT_HEADERFUNCTION, &keepStatusLine),
-        curl_.set(CURLOPT_HEADERDATA, exchange),
-        curl_.set(CURLOPT_WRITEFUNCTION, &discardResponseBody),
-        curl_.set(CURLOPT_TIMEOUT_MS, timeLimitMs),
-        curl_.set(CURLOPT_NOSIGNAL, 1L),
-        curl_.set(CURLOPT_SSL_VERIFYPEER, 1L),
-        curl_.set(CURLOPT_SSL_VERIFYHOST, 2L),
+        curl_.set(CurlTextOption::PostFields, body.empty() ? "" : body.data()),
+        curl_.set(CurlSizeOption::PostFieldSize, static_cast<curl_off_t>(body.size())),
+        curl_.set(CurlCallbackOption::HeaderFunction, &keepStatusLine),
+        curl_.set(CurlDataOption::HeaderData, exchange),
+        curl_.set(CurlCallbackOption::WriteFunction, &discardResponseBody),
+        curl_.set(CurlLongOption::TimeoutMs, timeLimitMs),
+        curl_.set(CurlLongOption::NoSignal, 1L),
+        curl_.set(CurlLongOption::SslVerifyPeer, 1L),
+        curl_.set(CurlLongOption::SslVerifyHost, 2L),
     };
     for (const auto& step : steps) {
         if (!step) {
@@ -80,12 +80,12 @@ Result<void> PondoPublisher::configure(std::string_view body, void* exchange,
     }
     // libcurl does not read these itself; common TLS clients do, and tests rely on them.
     if (const char* file = environmentValue("SSL_CERT_FILE")) {
-        if (auto set = curl_.set(CURLOPT_CAINFO, file); !set) {
+        if (auto set = curl_.set(CurlTextOption::CaInfo, file); !set) {
             return set;
         }
     }
     if (const char* folder = environmentValue("SSL_CERT_DIR")) {
-        if (auto set = curl_.set(CURLOPT_CAPATH, folder); !set) {
+        if (auto set = curl_.set(CurlTextOption::CaPath, folder); !set) {
             return set;
         }
     }
@@ -107,8 +107,8 @@ Result<void> PondoPublisher::Publish(std::string_view body) {
     }
     auto performed = curl_.perform();
     // The header list and the body die with this call; the handle must not point at them.
-    static_cast<void>(curl_.set(CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr)));
-    static_cast<void>(curl_.set(CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr)));
+    static_cast<void>(curl_.set(CurlListOption::HttpHeader, nullptr));
+    static_cast<void>(curl_.set(CurlTextOption::PostFields, nullptr));
     if (!performed) {
         return Error("POST " + PondoEndpoint + ": " + performed.error().message());
     }
