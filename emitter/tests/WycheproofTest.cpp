@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "crypto/SignatureVerifier.hpp"
 
@@ -84,7 +86,14 @@ class StrictDer {
 TEST(Wycheproof, VerifierThroughDecimalRAndSMatchesEveryVector) {
     const std::filesystem::path file =
         std::filesystem::path(METROVANE_WYCHEPROOF_DIR) / "ecdsa_secp256r1_sha256_test.json";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test vectors at " << file;
+    if (!std::filesystem::exists(file)) {
+        // The build saw the test data, so a run that cannot read it must not pass unnoticed.
+        const char* required = std::getenv("METROVANE_WYCHEPROOF_REQUIRED");
+        if (required != nullptr && std::string_view(required) == "1") {
+            FAIL() << "no test vectors at " << file << ", though the build found the folder";
+        }
+        GTEST_SKIP() << "no test vectors at " << file;
+    }
     const nlohmann::json vectors = nlohmann::json::parse(std::ifstream(file));
 
     int valid = 0;
