@@ -19,6 +19,21 @@ class AuthenticationEndToEnd : public EmitterFixture {
     std::string line(const std::string& message, const std::string& r, const std::string& s) {
         return "{\"message\":\"" + message + "\",\"r\":\"" + r + "\",\"s\":\"" + s + "\"}\n";
     }
+
+    // Starts the emitter, gives it `input` and the end of input, and expects it to give up
+    // with the fatal line and status 1, and not before its 5 seconds.
+    void expectGivesUpAfter(const std::string& input) {
+        // Taken before the start, so the emitter's own 5 seconds lie wholly within the measure.
+        const auto started = std::chrono::steady_clock::now();
+        auto emitter = startEmitter();
+        emitter->write(input);
+        emitter->closeInput();
+        const std::optional<int> status = emitter->waitForExit(15s);
+        ASSERT_TRUE(status) << emitter->output();
+        EXPECT_EQ(*status, 1);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
+        EXPECT_EQ(emitter->output(), kWaiting + kFatal);
+    }
 };
 
 TEST_F(AuthenticationEndToEnd, AcceptsAValidLineAfterFailedOnesOrInParts) {
@@ -59,30 +74,12 @@ TEST_F(AuthenticationEndToEnd, RefusesForeignAndMalformedSignaturesThenGivesUp) 
     LauncherSigner::makeKeyPair(otherPrivate, folder_.path() / "other-public.pem");
     const DecimalSignature foreign = LauncherSigner(otherPrivate).sign("hello");
 
-    // Taken before the start, so the emitter's own 5 seconds lie wholly within the measure.
-    const auto started = std::chrono::steady_clock::now();
-    auto emitter = startEmitter();
-    emitter->write(line("hello", foreign.r, foreign.s) + line("hello", good.r + "x", good.s) +
-                   line("hello", good.r, good.s + " ") + line("hello", good.r, "") +
-                   line("hello", "-" + good.r, good.s) + line("hello", good.r, "+" + good.s));
-    emitter->closeInput();
-    const std::optional<int> status = emitter->waitForExit(15s);
-    ASSERT_TRUE(status) << emitter->output();
-    EXPECT_EQ(*status, 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
-    EXPECT_EQ(emitter->output(), kWaiting + kFatal);
+    expectGivesUpAfter(line("hello", foreign.r, foreign.s) + line("hello", good.r + "x", good.s) +
+                       line("hello", good.r, good.s + " ") + line("hello", good.r, "") +
+                       line("hello", "-" + good.r, good.s) + line("hello", good.r, "+" + good.s));
 }
 
-TEST_F(AuthenticationEndToEnd, InputClosedAtOnceEndsWithTheFatalLine) {
-    const auto started = std::chrono::steady_clock::now();
-    auto emitter = startEmitter();
-    emitter->closeInput();
-    const std::optional<int> status = emitter->waitForExit(15s);
-    ASSERT_TRUE(status) << emitter->output();
-    EXPECT_EQ(*status, 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
-    EXPECT_EQ(emitter->output(), kWaiting + kFatal);
-}
+TEST_F(AuthenticationEndToEnd, InputClosedAtOnceEndsWithTheFatalLine) { expectGivesUpAfter(""); }
 
 TEST_F(AuthenticationEndToEnd, MetricLineWrittenWithTheStartupLineIsProcessed) {
     startIngest();
