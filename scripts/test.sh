@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native with warnings as errors, again under
+# Checks the include directions, builds everything and runs every test: native with warnings
+# as errors, again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit ARM under qemu-arm, the metrics client
 # under ThreadSanitizer, the fuzzers for a bounded time, and both packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+
+echo "=== include directions ==="
+./scripts/check-layering.sh
 
 run_preset() {
   echo "=== $1 ==="
