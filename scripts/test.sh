@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the include directions, builds everything and runs every test: native with warnings
-# as errors, again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit ARM under qemu-arm, the metrics client
-# under ThreadSanitizer, the fuzzers for a bounded time, and both packages.
+# as errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit ARM under
+# qemu-arm, the metrics client under ThreadSanitizer, the fuzzers for a bounded time, and both
+# packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
