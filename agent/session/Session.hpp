@@ -86,6 +86,8 @@ class Session : public std::enable_shared_from_this<Session> {
     Logger::Log log_;
     ChunkObserver onDataChunk_;
     // The data phase's state, set once when it begins: nothing is built or copied per chunk.
+    // What it holds refers to the Session only weakly; a share here would keep the Session
+    // alive for ever after a job that ends before its data phase does.
     std::shared_ptr<ChunkAccumulator> chunkAccumulator_;
     ChunkLoopDone chunkLoopDone_;
 };

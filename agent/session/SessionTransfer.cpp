@@ -29,9 +29,11 @@ void Session::handleTraceMetadata(const std::string& lowered) {
     auto self = shared_from_this();
     doWrite("ack-profiler-trace-metadata", [self, metadata] {
         self->readCPUTraceFileData(
-            metadata,
-            [self, metadata](const std::string& path, std::int64_t count, std::int64_t storedSize) {
-                self->checkTraceFile(path, count, storedSize, metadata->fileSize);
+            metadata, [session = self->weak_from_this(), metadata](
+                          const std::string& path, std::int64_t count, std::int64_t storedSize) {
+                if (const auto alive = session.lock()) {
+                    alive->checkTraceFile(path, count, storedSize, metadata->fileSize);
+                }
             });
     });
 }
@@ -45,9 +47,12 @@ void Session::handleHeapMetadata(const std::string& lowered) {
     auto metadata = std::make_shared<const JavaScriptHeapInfoMetadata>(*parsed);
     auto self = shared_from_this();
     doWrite("js-heapinfo-metadata-ack", [self, metadata] {
-        self->readJavaScriptHeapInfoData(metadata, [self](const std::string& text, std::int64_t) {
-            self->finishHeapInfo(text);
-        });
+        self->readJavaScriptHeapInfoData(
+            metadata, [session = self->weak_from_this()](const std::string& text, std::int64_t) {
+                if (const auto alive = session.lock()) {
+                    alive->finishHeapInfo(text);
+                }
+            });
     });
 }
 
