@@ -11,6 +11,9 @@ build=${BUILD_DIR:-build/default}
 if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
+# The benchmarks, the stand-ins and the test build of Metrovane exist only with benchmarks on.
+grep -Eqi '^BUILD_BENCHMARKS:[A-Z]*=(on|1|true|yes|y)$' "$build/CMakeCache.txt" ||
+  { echo "$build is not configured with BUILD_BENCHMARKS=ON" >&2; exit 1; }
 cmake --build "$build" -j2 --target metrovane_throughput_bench metrovane_startup_bench
 bench=$build/emitter/bench
 

@@ -12,6 +12,9 @@ build=${BUILD_DIR:-build/default}
 if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
+# The benchmark and the ingestion stand-in exist only with benchmarks on.
+grep -Eqi '^BUILD_BENCHMARKS:[A-Z]*=(on|1|true|yes|y)$' "$build/CMakeCache.txt" ||
+  { echo "$build is not configured with BUILD_BENCHMARKS=ON" >&2; exit 1; }
 cmake --build "$build" -j2 --target metrics_client_bench ingest_standin
 bench=$build/emitter/metrics_client/bench/metrics_client_bench
 
