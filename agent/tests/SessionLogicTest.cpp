@@ -1,6 +1,7 @@
 // The session's decisions without a socket: dispatch, metadata parsing and the chunk rule.
 #include <gtest/gtest.h>
 
+#include "OptionFlags.hpp"
 #include "TestPattern.hpp"
 #include "session/ChunkAccumulator.hpp"
 #include "session/MemorySink.hpp"
@@ -8,20 +9,11 @@
 #include "session/MetadataParser.hpp"
 
 using namespace PramoService::SocketCommunication;
-using PramoService::InputOptions::InputParser;
+using PramoServiceTests::optionsFor;
 using Action = MessageDispatcher::Action;
 using Progress = ChunkAccumulator::Progress;
 
 namespace {
-
-InputParser optionsFor(const std::string& flags) {
-    InputParser options;
-    options.setCPUMode(flags.find('C') != std::string::npos);
-    options.setStartProfiling(flags.find('S') != std::string::npos);
-    options.setStopProfiling(flags.find('O') != std::string::npos);
-    options.setGetJavaScriptHeapSummary(flags.find('J') != std::string::npos);
-    return options;
-}
 
 TEST(MessageDispatcher, ChoosesByTextAndOptions) {
     struct Case {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "AgentHarness.hpp"
+#include "OptionFlags.hpp"
 #include "cli/Validation.hpp"
 #include "utils/Command.hpp"
 #include "utils/Helper.hpp"
@@ -40,34 +41,7 @@ class ValidationTest : public testing::Test {
     void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
     std::pair<bool, std::string> validate(const std::string& flags, int pid) {
-        auto options = std::make_shared<InputParser>();
-        for (const char flag : flags) {
-            switch (flag) {
-                case 'C':
-                    options->setCPUMode(true);
-                    break;
-                case 'M':
-                    options->setMemoryMode(true);
-                    break;
-                case 'S':
-                    options->setStartProfiling(true);
-                    break;
-                case 'O':
-                    options->setStopProfiling(true);
-                    break;
-                case 'J':
-                    options->setGetJavaScriptHeapSummary(true);
-                    break;
-                case 'h':
-                    options->setDisplayHelp(true);
-                    break;
-                case 'v':
-                    options->setDisplayVersion(true);
-                    break;
-                default:
-                    break;
-            }
-        }
+        auto options = std::make_shared<InputParser>(optionsFor(flags));
         options->setPID(pid);
         testing::internal::CaptureStderr();
         const bool accepted = PramoService::validateParameters(options);
