@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,12 @@ BaselineReceiver::~BaselineReceiver() {
 }
 
 std::int64_t BaselineReceiver::receive(std::int64_t size, const std::string& path) {
+    // The stand-in connects at once once signalled; one that never does ends the run.
+    constexpr int connectTimeoutMs = 30000;
+    pollfd waiting{listenFd_, POLLIN, 0};
+    if (::poll(&waiting, 1, connectTimeoutMs) <= 0) {
+        throw std::runtime_error("the stand-in did not connect to the baseline");
+    }
     const int connection = ::accept(listenFd_, nullptr, nullptr);
     if (connection < 0) {
         throw std::runtime_error("baseline accept failed");
