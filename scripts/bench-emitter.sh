@@ -7,32 +7,12 @@
 # BUILD_DIR names another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
-if [ -z "${BUILD_DIR:-}" ]; then
-  cmake --preset default >/dev/null
-fi
+. scripts/bench-common.sh
 # The benchmarks, the stand-ins and the test build of Metrovane exist only with benchmarks on.
-grep -Eqi '^BUILD_BENCHMARKS:[A-Z]*=(on|1|true|yes|y)$' "$build/CMakeCache.txt" ||
-  { echo "$build is not configured with BUILD_BENCHMARKS=ON" >&2; exit 1; }
+bench_build_folder
 cmake --build "$build" -j2 --target metrovane_throughput_bench metrovane_startup_bench
 bench=$build/emitter/bench
 
-busy=()
-stop_busy() {
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  busy=()
-}
-trap stop_busy EXIT
-trap 'stop_busy; exit 130' INT TERM
-
-echo "=== Quiet host"
-"$bench/metrovane_throughput_bench" "$@"
-echo "=== Busy host: one busy-loop process per core ($(nproc)) through both measurements"
-for _ in $(seq "$(nproc)"); do
-  sh -c 'while :; do :; done' &
-  busy+=($!)
-done
-"$bench/metrovane_throughput_bench" "$@"
-stop_busy
+run_quiet_then_busy "$bench/metrovane_throughput_bench" "$@"
 echo "=== Start-up, quiet host"
 "$bench/metrovane_startup_bench"
