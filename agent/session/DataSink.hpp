@@ -9,8 +9,6 @@ class DataSink {
   public:
     virtual ~DataSink() = default;
     virtual void write(std::string_view bytes) = 0;
-    // Ends the transfer; false when some bytes could not be stored.
-    virtual bool finish() = 0;
 };
 
 }  // namespace PramoService::SocketCommunication

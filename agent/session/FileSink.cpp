@@ -41,18 +41,11 @@ void FileSink::write(std::string_view bytes) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
-bool FileSink::finish() {
+std::int64_t FileSink::finish() {
     struct stat info {};
-    if (!failed_ && flushBuffer() && ::fstat(file_.get(), &info) == 0) {
-        storedSize_ = info.st_size;
-    }
-    if (!file_.reset()) {
-        failed_ = true;
-    }
-    if (failed_) {
-        storedSize_ = -1;
-    }
-    return !failed_;
+    const bool measured = !failed_ && flushBuffer() && ::fstat(file_.get(), &info) == 0;
+    const bool closed = file_.reset();
+    return measured && closed ? std::int64_t{info.st_size} : -1;
 }
 
 bool FileSink::flushBuffer() {

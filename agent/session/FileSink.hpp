@@ -17,9 +17,9 @@ class FileSink : public DataSink {
   public:
     explicit FileSink(const std::string& path);
     void write(std::string_view bytes) override;
-    bool finish() override;
-    // The size of the stored file, taken from the open descriptor by finish; -1 when failed.
-    std::int64_t getStoredSize() const { return storedSize_; }
+    // Ends the transfer: flushes, closes, and returns the size of the stored file, taken from
+    // the open descriptor; -1 when some bytes could not be stored.
+    std::int64_t finish();
 
   private:
     bool isRegularFile() const;
@@ -28,7 +28,6 @@ class FileSink : public DataSink {
     Utils::FileDescriptor file_;
     std::vector<char> buffer_;
     bool failed_;
-    std::int64_t storedSize_ = -1;
 };
 
 }  // namespace PramoService::SocketCommunication

@@ -10,7 +10,6 @@ namespace PramoService::SocketCommunication {
 class MemorySink : public DataSink {
   public:
     void write(std::string_view bytes) override { text_.append(bytes); }
-    bool finish() override { return true; }
     const std::string& getText() const { return text_; }
 
   private:

@@ -68,9 +68,9 @@ void Session::readCPUTraceFileData(const std::shared_ptr<const TraceFileMetadata
     // An overrun ends the loop too; the final check then fails on the count.
     readFileChunksAsync(accumulator, [sink, accumulator, path, completion = std::move(completion)](
                                          ChunkAccumulator::Progress) {
-        sink->finish();
+        const std::int64_t storedSize = sink->finish();
         if (completion) {
-            completion(path, accumulator->getReceived(), sink->getStoredSize());
+            completion(path, accumulator->getReceived(), storedSize);
         }
     });
 }
